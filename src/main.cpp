@@ -1,0 +1,52 @@
+// Process entry: prepares the descriptors and signals, runs one job after
+// the other and turns the first error into the one-line final report.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/error.hpp"
+
+namespace {
+
+// Files opened later must never become descriptors 0-2.
+void open_missing_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened != fd) std::abort();
+    }
+}
+
+// Straight to descriptor 2: repeat interrupted writes, continue partial ones,
+// give up silently on anything else.
+void write_report_line(const std::string& line) {
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (written == 0) return;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+morvel::Status run_main() { return morvel::fail_own("morvel is not built yet"); }
+
+}  // namespace
+
+int main(int /*argc*/, char** /*argv*/) {
+    open_missing_standard_descriptors();
+    std::signal(SIGPIPE, SIG_IGN);
+    const morvel::Status result = run_main();
+    if (result) return 0;
+    write_report_line("Error: " + morvel::describe(result.error()) + "\n");
+    return 1;
+}

@@ -1,0 +1,125 @@
+// Error values: every fallible operation returns one of these, passed up
+// unchanged to the process entry, which prints describe() as the last word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace morvel {
+
+// Kinds of operating-system errors, named as the final report prints them.
+enum class ErrorKind : std::uint8_t {
+    NotFound,
+    PermissionDenied,
+    ConnectionRefused,
+    ConnectionReset,
+    HostUnreachable,
+    NetworkUnreachable,
+    ConnectionAborted,
+    NotConnected,
+    AddrInUse,
+    AddrNotAvailable,
+    NetworkDown,
+    BrokenPipe,
+    AlreadyExists,
+    WouldBlock,
+    NotADirectory,
+    IsADirectory,
+    DirectoryNotEmpty,
+    ReadOnlyFilesystem,
+    FilesystemLoop,
+    StaleNetworkFileHandle,
+    InvalidInput,
+    TimedOut,
+    WriteZero,
+    StorageFull,
+    NotSeekable,
+    QuotaExceeded,
+    FileTooLarge,
+    ResourceBusy,
+    ExecutableFileBusy,
+    Deadlock,
+    CrossesDevices,
+    TooManyLinks,
+    InvalidFilename,
+    ArgumentListTooLong,
+    Interrupted,
+    Unsupported,
+    OutOfMemory,
+    InProgress,
+    Other,
+    Uncategorized,
+};
+
+// An operating-system level error in one of its three printed forms.
+struct OsError {
+    enum class Form : std::uint8_t {
+        Os,      // an error number from a system call
+        Simple,  // a fixed text raised by the platform itself
+        Custom,  // wraps the text of another error
+    };
+    Form form = Form::Os;
+    int code = 0;  // Form::Os only
+    ErrorKind kind = ErrorKind::Uncategorized;
+    std::string text;  // Simple: the message; Custom: the wrapped text
+
+    static OsError from_errno(int code);
+    static OsError simple(ErrorKind kind, std::string message);
+    static OsError custom(ErrorKind kind, std::string text);
+};
+
+// One of the program's own messages.
+struct OwnMessage {
+    std::string text;
+};
+
+// A failure of the PNG writer; always wraps an operating-system error.
+struct ImageError {
+    OsError io;
+};
+
+// A path text that holds a NUL byte.
+struct NulError {
+    std::size_t index = 0;
+    std::string bytes;
+};
+
+// A JSON writer failure. Rendering the report never fails; the kind exists
+// so that every cause the report line can name has one description.
+struct JsonError {
+    std::string message;
+    std::size_t line = 0;
+    std::size_t column = 0;
+};
+
+struct Error {
+    std::variant<OwnMessage, OsError, ImageError, NulError, JsonError> cause;
+
+    static Error own(std::string text) { return Error{OwnMessage{std::move(text)}}; }
+    static Error os(OsError error) { return Error{std::move(error)}; }
+    static Error from_errno(int code) { return Error{OsError::from_errno(code)}; }
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+using Status = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
+inline std::unexpected<Error> fail_own(std::string text) {
+    return std::unexpected(Error::own(std::move(text)));
+}
+
+// The kind an error number maps to on Linux x86-64.
+ErrorKind kind_from_errno(int code);
+// The kind's name as printed, e.g. "NotFound".
+const char* kind_name(ErrorKind kind);
+
+// The description the final report prints after "Error: ".
+std::string describe(const Error& error);
+std::string describe(const OsError& error);
+
+}  // namespace morvel
