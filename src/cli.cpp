@@ -60,9 +60,8 @@ std::expected<Args, argparse::ExitRequest> read_arguments(const std::vector<std:
     const std::string_view count_text = *matches->value("count");
     const auto count = parse_count(count_text);
     if (!count) {
-        return std::unexpected(command.invalid_value("count", count_text,
-                                                     count_error_reason(count.error()),
-                                                     environment));
+        return std::unexpected(command.invalid_value(
+            "count", count_text, count_error_reason(count.error()), environment));
     }
     return Args{std::string(*matches->value("video")), std::string(*matches->value("output")),
                 *count};

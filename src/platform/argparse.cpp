@@ -317,15 +317,25 @@ private:
         return error.finish();
     }
 
-    ExitRequest unexpected(std::string_view arg) const {
+    // An error whose message quotes one piece in the offending style.
+    ErrorText error_quoting(std::string_view before, std::string_view quoted,
+                            std::string_view after) const {
         ErrorText error(colour(Stream::err));
-        append_unexpected(error, arg);
+        error.body().plain(before).styled(Style::invalid, quoted).plain(after);
+        return error;
+    }
+
+    ErrorText unexpected_text(std::string_view arg) const {
+        return error_quoting("unexpected argument '", utf8::lossy(arg), "' found");
+    }
+
+    ExitRequest unexpected(std::string_view arg) const {
+        ErrorText error = unexpected_text(arg);
         return with_usage(error);
     }
 
     ExitRequest unexpected_long(std::string_view shown, std::string_view name) const {
-        ErrorText error(colour(Stream::err));
-        append_unexpected(error, shown);
+        ErrorText error = unexpected_text(shown);
         std::vector<std::string> candidates = command_.options_;
         candidates.emplace_back(help_flag.long_form);
         candidates.emplace_back(version_flag.long_form);
@@ -340,29 +350,18 @@ private:
         return with_usage(error);
     }
 
-    static void append_unexpected(ErrorText& error, std::string_view arg) {
-        error.body()
-            .plain("unexpected argument '")
-            .styled(Style::invalid, utf8::lossy(arg))
-            .plain("' found");
-    }
-
     ExitRequest used_twice(std::size_t option) const {
-        ErrorText error(colour(Stream::err));
-        error.body()
-            .plain("the argument '")
-            .styled(Style::invalid, option_with_value(command_.options_[option]))
-            .plain("' cannot be used multiple times");
+        ErrorText error =
+            error_quoting("the argument '", option_with_value(command_.options_[option]),
+                          "' cannot be used multiple times");
         return with_usage(error);
     }
 
     ExitRequest missing_value(std::size_t option) const {
-        ErrorText error(colour(Stream::err));
-        error.body()
-            .plain("a value is required for '")
-            .styled(Style::invalid, option_with_value(command_.options_[option]))
-            .plain("' but none was supplied");
-        return error.finish();
+        return error_quoting("a value is required for '",
+                             option_with_value(command_.options_[option]),
+                             "' but none was supplied")
+            .finish();
     }
 
     ExitRequest invalid_utf8() const {
@@ -377,7 +376,7 @@ private:
         for (std::size_t i = 0; i < values_.size(); ++i) {
             if (values_[i]) continue;
             error.body().plain("\n  ").styled(Style::valid,
-                                               option_with_value(command_.options_[i]));
+                                              option_with_value(command_.options_[i]));
         }
         return with_usage(error);
     }

@@ -14,9 +14,7 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
-bool set_and_not_empty(const std::optional<std::string>& value) {
-    return value && !value->empty();
-}
+bool set_and_not_empty(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 // Effect codes first, then the colour code, each its own sequence.
 std::string_view escapes(Style style) {

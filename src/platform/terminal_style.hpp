@@ -14,11 +14,11 @@ enum class Stream : std::uint8_t { out, err };
 // Everything the colour decision looks at, gathered up front so that the
 // decision (and the parser built on it) can run without a real process.
 struct ColourEnvironment {
-    std::optional<std::string> no_color;
-    std::optional<std::string> clicolor_force;
-    std::optional<std::string> clicolor;
-    std::optional<std::string> term;
-    std::optional<std::string> ci;
+    std::optional<std::string> no_color{};
+    std::optional<std::string> clicolor_force{};
+    std::optional<std::string> clicolor{};
+    std::optional<std::string> term{};
+    std::optional<std::string> ci{};
     bool out_is_terminal = false;
     bool err_is_terminal = false;
 
