@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli.hpp"
 #include "platform/error.hpp"
 
 namespace {
@@ -38,13 +39,17 @@ void write_report_line(const std::string& line) {
     }
 }
 
-morvel::Status run_main() { return morvel::fail_own("morvel is not built yet"); }
+morvel::Status run_main() {
+    const morvel::Args args = morvel::parse_arguments();
+    return morvel::fail_own("morvel is not built yet");
+}
 
 }  // namespace
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
     open_missing_standard_descriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    morvel::hold_process_arguments(argc, argv);
     const morvel::Status result = run_main();
     if (result) return 0;
     write_report_line("Error: " + morvel::describe(result.error()) + "\n");
