@@ -152,8 +152,12 @@ std::string lookup_codec_name(AVCodecID codec_id) {
     if (const AVCodec* decoder = avcodec_find_decoder(codec_id); decoder && decoder->name) {
         return lossy_text(decoder->name);
     }
+    return std::string(codec_id_identifier(codec_id));
+}
+
+std::string_view codec_id_identifier(AVCodecID codec_id) {
     const auto* entry = std::ranges::find(codec_id_names, codec_id, &CodecIdName::id);
-    return entry != std::end(codec_id_names) ? entry->name : std::string();
+    return entry != std::end(codec_id_names) ? entry->name : std::string_view();
 }
 
 std::int32_t rotation_from_matrix(std::int32_t m0, std::int32_t m1) {
