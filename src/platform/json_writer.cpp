@@ -36,9 +36,8 @@ ShortestDigits shortest_digits(double magnitude) {
     // Scientific form without a precision is the shortest round trip:
     // "d[.ddd]e<sign><exponent>".
     std::array<char, 32> buffer{};
-    const auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                      std::chars_format::scientific);
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                         std::chars_format::scientific);
     const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t e = text.find('e');
     ShortestDigits result;

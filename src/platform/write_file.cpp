@@ -25,12 +25,13 @@ private:
 };
 
 Result<int> open_for_writing(const std::string& path) {
-    if (!to_c_path(path)) {
+    const Result<std::string> c_path = to_c_path(path);
+    if (!c_path) {
         return fail(Error::os(OsError::simple(ErrorKind::InvalidInput,
                                               "file name contained an unexpected NUL byte")));
     }
     for (;;) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int fd = open(c_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EINTR) return fail(Error::from_errno(errno));
     }
@@ -44,8 +45,8 @@ Status write_all(int fd, std::string_view content) {
             return fail(Error::from_errno(errno));
         }
         if (written == 0) {
-            return fail(Error::os(
-                OsError::simple(ErrorKind::WriteZero, "failed to write whole buffer")));
+            return fail(
+                Error::os(OsError::simple(ErrorKind::WriteZero, "failed to write whole buffer")));
         }
         content.remove_prefix(static_cast<std::size_t>(written));
     }

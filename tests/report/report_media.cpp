@@ -26,10 +26,11 @@ std::string hevc_subtitle_two_audio_mkv() {
     const TempDir scratch;
     const std::string subtitles = scratch / "subs.srt";
     std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:00,500\nhello\n";
+    const std::string second_audio = "-f lavfi -i sine=frequency=880:sample_rate=48000:duration=1 ";
+    const std::string inputs =
+        video_source + audio_source + second_audio + "-i '" + subtitles + "' ";
     return make_media("report-hevc10-sub-2audio.mkv",
-                      video_source + audio_source +
-                          "-f lavfi -i sine=frequency=880:sample_rate=48000:duration=1 "
-                          "-i '" + subtitles + "' "
+                      inputs +
                           "-map 0:v -map 3:s -map 1:a -map 2:a "
                           "-c:v libx265 -pix_fmt yuv420p10le -x265-params log-level=error "
                           "-c:s srt -c:a:0 aac -c:a:1 pcm_s16le "
@@ -38,9 +39,9 @@ std::string hevc_subtitle_two_audio_mkv() {
 
 std::string rotated_mp4(int degrees) {
     const std::string source = h264_aac_mp4();
-    return make_media("report-rotate-" + std::to_string(degrees) + ".mp4",
-                      "-i '" + source + "' -c copy -metadata:s:v:0 rotate=" +
-                          std::to_string(degrees));
+    return make_media(
+        "report-rotate-" + std::to_string(degrees) + ".mp4",
+        "-i '" + source + "' -c copy -metadata:s:v:0 rotate=" + std::to_string(degrees));
 }
 
 }  // namespace morvel::test

@@ -17,9 +17,8 @@ TEST(Rotation, FromMatrixWords) {
         std::int32_t m0, m1, degrees;
     };
     const Row rows[] = {
-        {65536, 0, 0},     {0, 65536, 270},   {-65536, 0, 180},   {0, -65536, 90},
-        {46341, -46341, 45}, {0, 0, 0},        {65536, 570, 360},  {65536, 572, 359},
-        {65536, -570, 0},  {65536, -580, 1},
+        {65536, 0, 0}, {0, 65536, 270},   {-65536, 0, 180},  {0, -65536, 90},  {46341, -46341, 45},
+        {0, 0, 0},     {65536, 570, 360}, {65536, 572, 359}, {65536, -570, 0}, {65536, -580, 1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(rotation_from_matrix(row.m0, row.m1), row.degrees) << row.m0 << ", " << row.m1;
@@ -95,12 +94,12 @@ TEST(Probe, Mp4WithTagsAndLanguages) {
 TEST(Probe, TagKeysAnyCaseTitleFirstLossyValue) {
     const std::string path = make_media(
         "report-tags.flac",
-        "-f lavfi -i sine=duration=0.5 -metadata ARTIST=Painter -metadata 'TITLE=a\xFF" "b' "
+        "-f lavfi -i sine=duration=0.5 -metadata ARTIST=Painter -metadata 'TITLE=a\xFFz' "
         "-metadata COMMENT=ignored");
     const VideoInfo info = probe(path);
     EXPECT_EQ(info.format_name, "flac");
-    EXPECT_EQ(info.metadata, (std::vector<MetadataPair>{{"title", "a\xEF\xBF\xBD" "b"},
-                                                        {"artist", "Painter"}}));
+    EXPECT_EQ(info.metadata,
+              (std::vector<MetadataPair>{{"title", "a\xEF\xBF\xBDz"}, {"artist", "Painter"}}));
     EXPECT_TRUE(info.video_streams.empty());
 }
 
@@ -154,8 +153,8 @@ TEST(Probe, Failures) {
     const std::string missing = dir / "no \"such\" file.mp4";
     Result<VideoInfo> info = extract_video_info(missing);
     ASSERT_FALSE(info);
-    EXPECT_EQ(describe(info.error()), "\"Failed to open file: " + dir.path() +
-                                          "/no \\\"such\\\" file.mp4\"");
+    EXPECT_EQ(describe(info.error()),
+              "\"Failed to open file: " + dir.path() + "/no \\\"such\\\" file.mp4\"");
 
     info = extract_video_info(std::string("a\0b", 3));
     ASSERT_FALSE(info);

@@ -89,7 +89,7 @@ TEST(JsonString, EscapesExactlyTheTabledBytes) {
         {"\xC3\xA9", "\"\xC3\xA9\""},
         // Bytes are not checked for UTF-8: everything else passes unchanged.
         {"\xFF\x80", "\"\xFF\x80\""},
-        {"a\"b\\c\nd\x01" "e", R"("a\"b\\c\nd\u0001e")"},
+        {"a\"b\\c\nd\x01z", R"("a\"b\\c\nd\u0001z")"},
     };
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(string_text(input), expected);
@@ -100,9 +100,9 @@ TEST(JsonString, EveryControlByteIsEscaped) {
     for (int byte = 0; byte < 0x20; ++byte) {
         const std::string text = string_text(std::string(1, static_cast<char>(byte)));
         EXPECT_EQ(text[1], '\\') << byte;
-        EXPECT_TRUE(std::ranges::none_of(
-            text, [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-            << byte;
+        EXPECT_TRUE(std::ranges::none_of(text, [](char c) {
+            return static_cast<unsigned char>(c) < 0x20;
+        })) << byte;
     }
 }
 

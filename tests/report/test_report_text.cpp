@@ -87,23 +87,24 @@ TEST(ReportText, EmptyReportIsEightLines) {
 TEST(ReportText, TwoTagsWithEscapes) {
     VideoInfo info;
     info.metadata = {{"title", "a\"b\\c\nd\x01"}, {"artist", "\x1f/\x7f\xC3\xA9"}};
-    EXPECT_EQ(report_text(info), "{\n"
-                                 "  \"format_name\": \"\",\n"
-                                 "  \"duration_seconds\": 0.0,\n"
-                                 "  \"bit_rate\": 0,\n"
-                                 "  \"metadata\": [\n"
-                                 "    [\n"
-                                 "      \"title\",\n"
-                                 "      \"a\\\"b\\\\c\\nd\\u0001\"\n"
-                                 "    ],\n"
-                                 "    [\n"
-                                 "      \"artist\",\n"
-                                 "      \"\\u001f/\x7f\xC3\xA9\"\n"
-                                 "    ]\n"
-                                 "  ],\n"
-                                 "  \"video_streams\": [],\n"
-                                 "  \"audio_streams\": []\n"
-                                 "}");
+    EXPECT_EQ(report_text(info),
+              "{\n"
+              "  \"format_name\": \"\",\n"
+              "  \"duration_seconds\": 0.0,\n"
+              "  \"bit_rate\": 0,\n"
+              "  \"metadata\": [\n"
+              "    [\n"
+              "      \"title\",\n"
+              "      \"a\\\"b\\\\c\\nd\\u0001\"\n"
+              "    ],\n"
+              "    [\n"
+              "      \"artist\",\n"
+              "      \"\\u001f/\x7f\xC3\xA9\"\n"
+              "    ]\n"
+              "  ],\n"
+              "  \"video_streams\": [],\n"
+              "  \"audio_streams\": []\n"
+              "}");
 }
 
 TEST(ReportText, ExtremeValues) {

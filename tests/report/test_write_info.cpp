@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +78,9 @@ TEST(WriteInfo, FailureRows) {
     EXPECT_EQ(run_video_info(dir / "full"),
               R"(Os { code: 28, kind: StorageFull, message: "No space left on device" })");
 
-    EXPECT_EQ(run_video_info(dir.path() + std::string("\0x", 2)),
-              R"(Error { kind: InvalidInput, message: "file name contained an unexpected NUL byte" })");
+    EXPECT_EQ(
+        run_video_info(dir.path() + std::string("\0x", 2)),
+        R"(Error { kind: InvalidInput, message: "file name contained an unexpected NUL byte" })");
 }
 
 TEST(WriteInfo, ProbeFailureLeavesAnEarlierReport) {
@@ -108,8 +109,8 @@ std::optional<std::string> run_video_info_unprivileged(const std::string& output
         }
         const Status status = video_info(video, output);
         const std::string text = status ? "ok" : describe(status.error());
-        const bool written = write(pipe_ends[1], text.data(), text.size()) ==
-                             static_cast<ssize_t>(text.size());
+        const bool written =
+            write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(written ? 0 : 1);
     }
     close(pipe_ends[1]);
@@ -125,7 +126,8 @@ std::optional<std::string> run_video_info_unprivileged(const std::string& output
 
 TEST(WriteInfo, UnwritableReportKeepsItsContent) {
     const TempDir dir;
-    fs::permissions(dir.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(dir.path(),
+                    fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
     std::ofstream(dir / "info.json") << "earlier";
     fs::permissions(dir / "info.json", fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read);
