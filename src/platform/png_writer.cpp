@@ -104,9 +104,10 @@ Status PngWriter::write(const std::string& path, std::span<const std::uint8_t> r
     if (width == 0) return fail(image_error("Zero width not allowed"));
     if (height == 0) return fail(image_error("Zero height not allowed"));
     const std::size_t row_len = std::size_t{width} * 4;
-    const auto zlib = compress(rgba, row_len);
+    const auto pixels = rgba.first(row_len * height);
+    const auto zlib = compress(pixels, row_len);
     if (auto header = write_header(*file, width, height); !header) return header;
-    if (auto data = write_image_data(*file, zlib, rgba, row_len); !data) return data;
+    if (auto data = write_image_data(*file, zlib, pixels, row_len); !data) return data;
     if (auto end = write_chunk(*file, chunk_iend, {}); !end) return end;
     return file->flush();
 }

@@ -17,7 +17,8 @@ namespace morvel {
 class PngWriter {
 public:
     // Writes `rgba`, width × 4 bytes per row, top row first, as the file
-    // `path`. `rgba` holds exactly width × 4 × height bytes. Every failure is
+    // `path`; `rgba` holds at least width × 4 × height bytes, and only those
+    // are read. Every failure is
     // an image-encoding error; a width or height of 0 is refused after the
     // file has been opened, which leaves it empty.
     Status write(const std::string& path, std::span<const std::uint8_t> rgba, std::uint32_t width,

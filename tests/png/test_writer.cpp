@@ -80,8 +80,12 @@ std::vector<Image> sample_images() {
 
 TEST_F(PngWriterTest, EveryFileDecodesToTheSamePixels) {
     for (const Image& image : sample_images()) {
-        const auto decoded = test::decode_png(write(image));
+        const std::string path = write(image);
+        const auto decoded = test::decode_png(path);
         ASSERT_TRUE(decoded.ok) << image.name << ": " << decoded.message;
+        EXPECT_LE(test::idat_stream(test::read_chunks(read_file(path))).size(),
+                  stored_zlib_size(filtered_size(image)))
+            << image.name;
         EXPECT_EQ(decoded.width, image.width) << image.name;
         EXPECT_EQ(decoded.height, image.height) << image.name;
         EXPECT_EQ(decoded.rgba, image.rgba) << image.name;
