@@ -27,7 +27,8 @@ const Bytes& video_frame() {
         const std::string path = MORVEL_BENCH_DIR "/testsrc2-1920x1080.rgba";
         const std::string command =
             "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080 "
-            "-frames:v 1 -pix_fmt rgba -f rawvideo '" + path + "'";
+            "-frames:v 1 -pix_fmt rgba -f rawvideo '" +
+            path + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
         std::ifstream in(path, std::ios::binary);
         Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -51,7 +52,9 @@ const Bytes& frame(const benchmark::State& state) {
     return state.range(0) == 0 ? video_frame() : noise_frame();
 }
 
-void name_frame(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "video" : "noise"); }
+void name_frame(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "video" : "noise");
+}
 
 // Filter selection: all four filters, their scores, the choice, the copy.
 void filter_selection(benchmark::State& state) {

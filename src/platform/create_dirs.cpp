@@ -12,7 +12,7 @@ namespace morvel {
 namespace {
 
 bool names_directory(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -29,9 +29,7 @@ std::optional<std::string> parent_of(const std::string& path) {
 }
 
 // 0 on success, otherwise the error number.
-int make_directory(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-}
+int make_directory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 Status accept_existing(const std::string& path, int code) {
     if (code == 0 || names_directory(path)) return {};
@@ -49,8 +47,8 @@ Status create_dirs(const std::string& path) {
     if (code != ENOENT) return accept_existing(path, code);
     const auto parent = parent_of(path);
     if (!parent) {
-        return fail(Error::os(OsError::simple(ErrorKind::Uncategorized,
-                                              "failed to create whole tree")));
+        return fail(
+            Error::os(OsError::simple(ErrorKind::Uncategorized, "failed to create whole tree")));
     }
     if (auto made = create_dirs(*parent); !made) return made;
     return accept_existing(path, make_directory(path));

@@ -31,8 +31,7 @@ Result<PngFile> PngFile::create(const std::string& path) {
     return PngFile(fd);
 }
 
-PngFile::PngFile(PngFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), used_(other.used_) {
+PngFile::PngFile(PngFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), used_(other.used_) {
     std::memcpy(buffer_.data(), other.buffer_.data(), used_);
 }
 
@@ -41,6 +40,7 @@ PngFile::~PngFile() {
 }
 
 Status PngFile::write(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return {};  // an empty span may have no data pointer
     if (bytes.size() > buffer_.size() - used_) {
         if (auto flushed = flush(); !flushed) return flushed;
     }

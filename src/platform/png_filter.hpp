@@ -11,7 +11,13 @@
 namespace morvel {
 
 // Filter types as the PNG format numbers them.
-enum FilterType : std::uint8_t { filter_none = 0, filter_sub, filter_up, filter_average, filter_paeth };
+enum FilterType : std::uint8_t {
+    filter_none = 0,
+    filter_sub,
+    filter_up,
+    filter_average,
+    filter_paeth
+};
 
 // The scores of Sub, Up, Average and Paeth, in that order.
 using FilterScores = std::array<std::uint64_t, 4>;
@@ -37,8 +43,7 @@ public:
     // Filters the rows of `pixels`, each `row_len` bytes, into `out`: per row
     // the chosen filter type, then the row filtered with it. The row above
     // the first counts as zeros.
-    void filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len,
-                      std::uint8_t* out);
+    void filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len, std::uint8_t* out);
 
     // The filter chosen for `row` below `prior`, and its output.
     FilterType filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,

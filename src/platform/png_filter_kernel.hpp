@@ -34,10 +34,10 @@ inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std
         const int b = prior[i];
         const int a = i >= bytes_per_pixel ? row[i - bytes_per_pixel] : 0;
         const int c = i >= bytes_per_pixel ? prior[i - bytes_per_pixel] : 0;
-        const std::uint8_t filtered[4] = {
-            static_cast<std::uint8_t>(x - a), static_cast<std::uint8_t>(x - b),
-            static_cast<std::uint8_t>(x - (a + b) / 2),
-            static_cast<std::uint8_t>(x - paeth_predictor(a, b, c))};
+        const std::uint8_t filtered[4] = {static_cast<std::uint8_t>(x - a),
+                                          static_cast<std::uint8_t>(x - b),
+                                          static_cast<std::uint8_t>(x - (a + b) / 2),
+                                          static_cast<std::uint8_t>(x - paeth_predictor(a, b, c))};
         for (std::size_t f = 0; f < 4; ++f) {
             out[f * len + i] = filtered[f];
             scores[f] += magnitude(filtered[f]);

@@ -10,12 +10,12 @@ namespace morvel {
 namespace {
 
 Status write_header(PngFile& file, std::uint32_t width, std::uint32_t height) {
-    constexpr std::uint8_t bit_depth = 8, colour_rgba = 6, deflate = 0, adaptive = 0,
-                           no_interlace = 0;
-    std::uint8_t ihdr[13] = {0, 0, 0, 0, 0, 0, 0, 0, bit_depth, colour_rgba, deflate, adaptive,
-                             no_interlace};
+    // Compression, filter and interlace methods stay 0: deflate, adaptive, none.
+    std::uint8_t ihdr[13] = {};
     put_u32_be(ihdr, width);
     put_u32_be(ihdr + 4, height);
+    ihdr[8] = 8;  // bit depth
+    ihdr[9] = 6;  // colour type: truecolour with alpha
     if (auto signature = file.write(png_signature); !signature) return signature;
     return write_chunk(file, chunk_ihdr, ihdr);
 }
@@ -75,8 +75,8 @@ Status write_image_data(PngFile& file, std::span<const std::uint8_t> zlib,
                         std::span<const std::uint8_t> rgba, std::size_t row_len) {
     const std::uint64_t filtered_size = rgba.size() + rgba.size() / row_len;
     IdatWriter idat(file, zlib.empty() ? stored_zlib_size(filtered_size) : zlib.size());
-    auto written = zlib.empty() ? write_stored(idat, rgba, row_len, filtered_size)
-                                : idat.write(zlib);
+    auto written =
+        zlib.empty() ? write_stored(idat, rgba, row_len, filtered_size) : idat.write(zlib);
     if (!written) return written;
     return idat.finish();
 }
@@ -92,8 +92,8 @@ std::span<const std::uint8_t> PngWriter::compress(std::span<const std::uint8_t> 
     std::uint8_t* filtered = grow_to(filtered_, filtered_size);
     filter_.filter_image(rgba, row_len, filtered);
     std::uint8_t* deflated = grow_to(deflated_, stored_zlib_size(filtered_size));
-    const std::size_t length = deflater_.compress({filtered, filtered_size},
-                                                  {deflated, stored_zlib_size(filtered_size)});
+    const std::size_t length =
+        deflater_.compress({filtered, filtered_size}, {deflated, stored_zlib_size(filtered_size)});
     return {deflated, length};
 }
 

@@ -26,8 +26,7 @@ public:
 
 private:
     // The compressed zlib stream in deflated_, or empty for the stored form.
-    std::span<const std::uint8_t> compress(std::span<const std::uint8_t> rgba,
-                                           std::size_t row_len);
+    std::span<const std::uint8_t> compress(std::span<const std::uint8_t> rgba, std::size_t row_len);
 
     RowFilter filter_;
     ZlibDeflater deflater_;

@@ -22,7 +22,7 @@ constexpr std::uint64_t stored_zlib_size(std::uint64_t n) {
 // 0x78 0x01: deflate, 32 KiB window, level field 0 (fastest).
 inline constexpr std::uint8_t zlib_header[2] = {0x78, 0x01};
 
-std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);  // start with 0
+std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);      // start with 0
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);  // start with 1
 
 // Writes the head of a stored deflate block of `length` bytes into `head`.

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,7 +83,8 @@ TEST(SavePng, WritesEveryNonEmptyEntryUnderItsListIndex) {
         EXPECT_TRUE(fs::is_directory(output)) << c.name;
         EXPECT_EQ(png_names(output), c.files) << c.name;
         for (std::size_t i = 0; i < buffers.size(); ++i) {
-            if (!buffers[i].empty()) expect_frame(output + "/frame_" + std::to_string(i) + ".png", buffers[i]);
+            if (!buffers[i].empty())
+                expect_frame(output + "/frame_" + std::to_string(i) + ".png", buffers[i]);
         }
     }
 }
@@ -168,7 +169,7 @@ TEST(SavePng, OverwritesALongerFileCompletely) {
     EXPECT_EQ(read_file(reused / "frame_0.png"), read_file(fresh / "frame_0.png"));
 }
 
-TEST(SavePng, ZeroWidthOrHeightLeavesAnEmptyFile) {
+TEST(SavePng, ZeroWidthOrHeightIsRefusedAfterTheFileIsEmptied) {
     struct Case {
         std::uint32_t width, height;
         const char* description;
@@ -180,6 +181,7 @@ TEST(SavePng, ZeroWidthOrHeightLeavesAnEmptyFile) {
     };
     for (const Case& c : cases) {
         test::TempDir dir;
+        test::shell("echo old content > '" + (dir / "frame_0.png") + "'");
         EXPECT_EQ(description(save_png(dir.path(), frames({true, true}), c.width, c.height)),
                   c.description);
         EXPECT_EQ(png_names(dir.path()), std::vector<std::string>{"frame_0.png"});
@@ -190,8 +192,9 @@ TEST(SavePng, ZeroWidthOrHeightLeavesAnEmptyFile) {
 TEST(SavePng, AFullDeviceFailsWithTheSystemMessage) {
     test::TempDir dir;
     fs::create_symlink("/dev/full", dir / "frame_0.png");
-    EXPECT_EQ(description(save_png(dir.path(), frames({true, true}), width, height)),
-              R"x(IoError(Custom { kind: Other, error: "No space left on device (os error 28)" }))x");
+    EXPECT_EQ(
+        description(save_png(dir.path(), frames({true, true}), width, height)),
+        R"x(IoError(Custom { kind: Other, error: "No space left on device (os error 28)" }))x");
     EXPECT_FALSE(fs::exists(dir / "frame_1.png"));
 }
 
@@ -214,13 +217,13 @@ std::optional<std::string> save_as_nobody(const std::string& output) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        const bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 &&
-                                                setresgid(65534, 65534, 65534) == 0 &&
-                                                setresuid(65534, 65534, 65534) == 0);
+        const bool dropped =
+            geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                               setresuid(65534, 65534, 65534) == 0);
         if (!dropped) _exit(77);
         const std::string text = description(save_png(output, frames({true}), width, height));
-        const bool sent = write(pipe_fds[1], text.data(), text.size()) ==
-                          static_cast<ssize_t>(text.size());
+        const bool sent =
+            write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(sent ? 0 : 1);
     }
     close(pipe_fds[1]);
