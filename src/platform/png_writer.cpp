@@ -72,8 +72,8 @@ Status write_stored(IdatWriter& idat, std::span<const std::uint8_t> rgba, std::s
 }
 
 Status write_image_data(PngFile& file, std::span<const std::uint8_t> zlib,
-                        std::span<const std::uint8_t> rgba, std::size_t row_len) {
-    const std::uint64_t filtered_size = rgba.size() + rgba.size() / row_len;
+                        std::span<const std::uint8_t> rgba, std::size_t row_len,
+                        std::uint64_t filtered_size) {
     IdatWriter idat(file, zlib.empty() ? stored_zlib_size(filtered_size) : zlib.size());
     auto written =
         zlib.empty() ? write_stored(idat, rgba, row_len, filtered_size) : idat.write(zlib);
@@ -84,8 +84,7 @@ Status write_image_data(PngFile& file, std::span<const std::uint8_t> zlib,
 }  // namespace
 
 std::span<const std::uint8_t> PngWriter::compress(std::span<const std::uint8_t> rgba,
-                                                  std::size_t row_len) {
-    const std::size_t filtered_size = rgba.size() + rgba.size() / row_len;
+                                                  std::size_t row_len, std::size_t filtered_size) {
     // No decoder hands out frames too large for one deflate call; should one
     // come, it is stored.
     if (!ZlibDeflater::takes(filtered_size)) return {};
@@ -105,9 +104,12 @@ Status PngWriter::write(const std::string& path, std::span<const std::uint8_t> r
     if (height == 0) return fail(image_error("Zero height not allowed"));
     const std::size_t row_len = std::size_t{width} * 4;
     const auto pixels = rgba.first(row_len * height);
-    const auto zlib = compress(pixels, row_len);
+    const std::size_t filtered_size = pixels.size() + height;  // a filter byte per row
+    const auto zlib = compress(pixels, row_len, filtered_size);
     if (auto header = write_header(*file, width, height); !header) return header;
-    if (auto data = write_image_data(*file, zlib, pixels, row_len); !data) return data;
+    if (auto data = write_image_data(*file, zlib, pixels, row_len, filtered_size); !data) {
+        return data;
+    }
     if (auto end = write_chunk(*file, chunk_iend, {}); !end) return end;
     return file->flush();
 }

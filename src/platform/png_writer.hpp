@@ -25,8 +25,10 @@ public:
                  std::uint32_t height);
 
 private:
-    // The compressed zlib stream in deflated_, or empty for the stored form.
-    std::span<const std::uint8_t> compress(std::span<const std::uint8_t> rgba, std::size_t row_len);
+    // The filtered rows, `filtered_size` bytes, compressed into deflated_;
+    // empty when the stored form is to be written instead.
+    std::span<const std::uint8_t> compress(std::span<const std::uint8_t> rgba, std::size_t row_len,
+                                           std::size_t filtered_size);
 
     RowFilter filter_;
     ZlibDeflater deflater_;
