@@ -1,6 +1,7 @@
 // The PNG writer on a real 1920×1080 video frame (decoded from ffmpeg's
 // testsrc2) and on noise, which takes the stored form.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -79,12 +80,14 @@ void filter_kernel(benchmark::State& state) {
     }
     const auto kernel = avx2 ? morvel::filter_candidates_avx2 : morvel::filter_candidates_sse2;
     const Bytes& rgba = video_frame();
-    Bytes candidates(4 * row_len);
+    Bytes scratch(4 * row_len);
+    std::uint8_t* candidates[4];
+    for (std::size_t f = 0; f < 4; ++f) candidates[f] = scratch.data() + f * row_len;
     morvel::FilterScores scores{};
     for (auto _ : state) {
         for (std::size_t y = 1; y < height; ++y) {
-            kernel(rgba.data() + y * row_len, rgba.data() + (y - 1) * row_len, row_len,
-                   candidates.data(), scores.data());
+            kernel(rgba.data() + y * row_len, rgba.data() + (y - 1) * row_len, row_len, candidates,
+                   scores.data());
         }
         benchmark::DoNotOptimize(scores);
     }
@@ -115,6 +118,11 @@ void encode_to_file(benchmark::State& state) {
     const std::string path = MORVEL_BENCH_DIR "/encoded.png";
     morvel::PngWriter writer;
     for (auto _ : state) {
+        // A new file, as each run's are: overwriting one makes ext4 flush it
+        // at close.
+        state.PauseTiming();
+        unlink(path.c_str());
+        state.ResumeTiming();
         if (!writer.write(path, rgba, width, height)) {
             state.SkipWithError("write failed");
             return;

@@ -14,9 +14,12 @@ FilterType choose_filter(const FilterScores& scores) {
 
 bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
 
-std::uint8_t* grow_to(std::vector<std::uint8_t>& buffer, std::size_t size) {
-    if (buffer.size() < size) buffer.resize(size);
-    return buffer.data();
+std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
+    if (size > size_) {
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        size_ = size;
+    }
+    return bytes_.get();
 }
 
 RowFilter::RowFilter()
@@ -24,17 +27,23 @@ RowFilter::RowFilter()
 
 FilterType RowFilter::filter_row(const std::uint8_t* row, const std::uint8_t* prior,
                                  std::size_t len, std::uint8_t* out) {
-    std::uint8_t* candidates = grow_to(candidates_, 4 * len);
+    std::uint8_t* scratch = candidates_.at_least(4 * len);
+    std::uint8_t* candidates[4];
+    for (std::size_t f = 0; f < 4; ++f) candidates[f] = scratch + f * len;
+    candidates[last_ - filter_sub] = out;
     FilterScores scores{};
     kernel_(row, prior, len, candidates, scores.data());
     const FilterType chosen = choose_filter(scores);
-    std::memcpy(out, candidates + (chosen - filter_sub) * len, len);
+    if (chosen != last_) std::memcpy(out, candidates[chosen - filter_sub], len);
+    last_ = chosen;
     return chosen;
 }
 
 void RowFilter::filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len,
                              std::uint8_t* out) {
-    const std::uint8_t* prior = grow_to(zero_row_, row_len);
+    std::uint8_t* zeros = zero_row_.at_least(row_len);
+    std::memset(zeros, 0, row_len);
+    const std::uint8_t* prior = zeros;
     for (std::size_t offset = 0; offset < pixels.size(); offset += row_len) {
         const std::uint8_t* row = pixels.data() + offset;
         *out = filter_row(row, prior, row_len, out + 1);

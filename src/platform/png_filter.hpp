@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace morvel {
 
@@ -26,15 +26,26 @@ using FilterScores = std::array<std::uint64_t, 4>;
 FilterType choose_filter(const FilterScores& scores);
 
 // One pass over a row of `len` bytes (4 per pixel) with `prior` the row
-// above: writes the Sub, Up, Average and Paeth rows one after the other
-// into `candidates` (4 × len bytes) and their scores into `scores`.
+// above: writes the Sub, Up, Average and Paeth rows to candidates[0] to
+// candidates[3], len bytes each, and their scores to scores[0] to scores[3].
 using FilterKernel = void (*)(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
-                              std::uint8_t* candidates, std::uint64_t* scores);
+                              std::uint8_t* const* candidates, std::uint64_t* scores);
 void filter_candidates_sse2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
-                            std::uint8_t* candidates, std::uint64_t* scores);
+                            std::uint8_t* const* candidates, std::uint64_t* scores);
 void filter_candidates_avx2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
-                            std::uint8_t* candidates, std::uint64_t* scores);
+                            std::uint8_t* const* candidates, std::uint64_t* scores);
 bool cpu_has_avx2();
+
+// Working memory kept from image to image: it grows when an image needs
+// more, never shrinks, and is not cleared.
+class ScratchBuffer {
+public:
+    std::uint8_t* at_least(std::size_t size);
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
 
 class RowFilter {
 public:
@@ -51,12 +62,11 @@ public:
 
 private:
     FilterKernel kernel_;
-    std::vector<std::uint8_t> candidates_;
-    std::vector<std::uint8_t> zero_row_;
+    // Most rows take the filter of the row before, so that filter writes
+    // straight into the output; only a change of filter costs a copy.
+    FilterType last_ = filter_paeth;
+    ScratchBuffer candidates_;
+    ScratchBuffer zero_row_;
 };
-
-// Grows `buffer` to at least `size` bytes and never shrinks it, so that a
-// buffer kept from image to image is allocated once.
-std::uint8_t* grow_to(std::vector<std::uint8_t>& buffer, std::size_t size);
 
 }  // namespace morvel

@@ -26,9 +26,8 @@ inline int paeth_predictor(int a, int b, int c) {
 
 // Bytes [begin, end) one at a time: the first pixel, which has no left
 // neighbour, and the tail that fills no whole vector.
-inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
-                         std::size_t begin, std::size_t end, std::uint8_t* out,
-                         std::uint64_t* scores) {
+inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t begin,
+                         std::size_t end, std::uint8_t* const* out, std::uint64_t* scores) {
     for (std::size_t i = begin; i < end; ++i) {
         const int x = row[i];
         const int b = prior[i];
@@ -39,7 +38,7 @@ inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std
                                           static_cast<std::uint8_t>(x - (a + b) / 2),
                                           static_cast<std::uint8_t>(x - paeth_predictor(a, b, c))};
         for (std::size_t f = 0; f < 4; ++f) {
-            out[f * len + i] = filtered[f];
+            out[f][i] = filtered[f];
             scores[f] += magnitude(filtered[f]);
         }
     }
@@ -89,11 +88,12 @@ inline V paeth_predictor(V a, V b, V c) {
 // `add(Sums, Bytes)` summing a vector's bytes into it and `total(Sums)`.
 template <class Ops>
 inline void filter_candidates_with(const std::uint8_t* row, const std::uint8_t* prior,
-                                   std::size_t len, std::uint8_t* out, std::uint64_t* scores) {
+                                   std::size_t len, std::uint8_t* const* out,
+                                   std::uint64_t* scores) {
     using V = typename Ops::Bytes;
     for (std::size_t f = 0; f < 4; ++f) scores[f] = 0;
     const std::size_t head = len < bytes_per_pixel ? len : bytes_per_pixel;
-    filter_bytes(row, prior, len, 0, head, out, scores);
+    filter_bytes(row, prior, 0, head, out, scores);
     typename Ops::Sums sums[4] = {};
     std::size_t i = head;
     for (; i + sizeof(V) <= len; i += sizeof(V)) {
@@ -104,11 +104,11 @@ inline void filter_candidates_with(const std::uint8_t* row, const std::uint8_t* 
         const V filtered[4] = {x - a, x - b, x - ((a & b) + ((a ^ b) >> 1)),
                                x - paeth_predictor(a, b, c)};
         for (std::size_t f = 0; f < 4; ++f) {
-            store(out + f * len + i, filtered[f]);
+            store(out[f] + i, filtered[f]);
             sums[f] = Ops::add(sums[f], lesser(filtered[f], -filtered[f]));
         }
     }
-    filter_bytes(row, prior, len, i, len, out, scores);
+    filter_bytes(row, prior, i, len, out, scores);
     for (std::size_t f = 0; f < 4; ++f) scores[f] += Ops::total(sums[f]);
 }
 

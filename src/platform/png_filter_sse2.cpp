@@ -23,7 +23,7 @@ struct Sse2 {
 }  // namespace
 
 void filter_candidates_sse2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
-                            std::uint8_t* candidates, std::uint64_t* scores) {
+                            std::uint8_t* const* candidates, std::uint64_t* scores) {
     filter_candidates_with<Sse2>(row, prior, len, candidates, scores);
 }
 

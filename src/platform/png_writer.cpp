@@ -88,9 +88,9 @@ std::span<const std::uint8_t> PngWriter::compress(std::span<const std::uint8_t> 
     // No decoder hands out frames too large for one deflate call; should one
     // come, it is stored.
     if (!ZlibDeflater::takes(filtered_size)) return {};
-    std::uint8_t* filtered = grow_to(filtered_, filtered_size);
+    std::uint8_t* filtered = filtered_.at_least(filtered_size);
     filter_.filter_image(rgba, row_len, filtered);
-    std::uint8_t* deflated = grow_to(deflated_, stored_zlib_size(filtered_size));
+    std::uint8_t* deflated = deflated_.at_least(stored_zlib_size(filtered_size));
     const std::size_t length =
         deflater_.compress({filtered, filtered_size}, {deflated, stored_zlib_size(filtered_size)});
     return {deflated, length};

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/error.hpp"
 #include "platform/png_filter.hpp"
@@ -32,8 +31,8 @@ private:
 
     RowFilter filter_;
     ZlibDeflater deflater_;
-    std::vector<std::uint8_t> filtered_;
-    std::vector<std::uint8_t> deflated_;
+    ScratchBuffer filtered_;
+    ScratchBuffer deflated_;
 };
 
 }  // namespace morvel

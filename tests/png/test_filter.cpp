@@ -66,9 +66,17 @@ TEST(PngFilter, KernelsMatchTheDefinition) {
                     for (auto& byte : prior) byte = extremes[byte % 4];
                 }
                 const Reference ref = reference_filters(row, prior);
+                // Each candidate goes where its pointer says: here in reverse.
                 Bytes candidates(4 * len);
+                std::uint8_t* targets[4];
+                for (std::size_t f = 0; f < 4; ++f) targets[f] = &candidates[(3 - f) * len];
                 FilterScores scores{};
-                kernel.run(row.data(), prior.data(), len, candidates.data(), scores.data());
+                kernel.run(row.data(), prior.data(), len, targets, scores.data());
+                for (std::size_t f = 0; f < 2; ++f) {
+                    std::swap_ranges(candidates.begin() + f * len,
+                                     candidates.begin() + (f + 1) * len,
+                                     candidates.begin() + (3 - f) * len);
+                }
                 EXPECT_EQ(candidates, ref.candidates) << kernel.name << " pixels " << pixels;
                 EXPECT_EQ(scores, ref.scores) << kernel.name << " pixels " << pixels;
             }
