@@ -114,10 +114,8 @@ const char* kind_name(ErrorKind kind) {
     return "Uncategorized";
 }
 
-namespace {
-
-// The POSIX-locale message for an error number, through the XSI strerror_r
-// into a 128-byte buffer as the platform's own error type does it.
+// The POSIX-locale message, through the XSI strerror_r into a 128-byte
+// buffer as the platform's own error type does it.
 std::string system_message(int code) {
     char buffer[128] = {};
     if (__xpg_strerror_r(code, buffer, sizeof buffer) != 0) {
@@ -125,8 +123,6 @@ std::string system_message(int code) {
     }
     return utf8::lossy(std::string_view(buffer, std::strlen(buffer)));
 }
-
-}  // namespace
 
 std::string describe(const OsError& error) {
     std::string out;

@@ -118,6 +118,9 @@ ErrorKind kind_from_errno(int code);
 // The kind's name as printed, e.g. "NotFound".
 const char* kind_name(ErrorKind kind);
 
+// The system's message for an error number, e.g. "No such file or directory".
+std::string system_message(int code);
+
 // The description the final report prints after "Error: ".
 std::string describe(const Error& error);
 std::string describe(const OsError& error);
