@@ -96,8 +96,8 @@ double mean_difference(std::span<const std::uint8_t> a, std::span<const std::uin
     return total / static_cast<double>(a.size());
 }
 
-double mean_difference(const PixelBuffer& a, const std::string& b) {
-    return mean_difference(a.bytes(), {reinterpret_cast<const std::uint8_t*>(b.data()), b.size()});
+std::span<const std::uint8_t> bytes_of(const std::string& content) {
+    return {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()};
 }
 
 }  // namespace morvel::test

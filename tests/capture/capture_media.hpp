@@ -33,8 +33,10 @@ std::string reference_rgba(const std::string& video, const std::string& seconds,
 // open-time size. Empty when no frame was had.
 PixelBuffer capture_rgba(VideoDecoder& decoder, double seconds);
 
+// The bytes of a text read from a file.
+std::span<const std::uint8_t> bytes_of(const std::string& content);
+
 // Mean absolute difference of two equally long byte sequences.
 double mean_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
-double mean_difference(const PixelBuffer& a, const std::string& b);
 
 }  // namespace morvel::test

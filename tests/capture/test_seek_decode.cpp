@@ -56,7 +56,8 @@ TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
     ASSERT_TRUE(decoder.has_value());
     // 1.0 s lies between the key frames at 0.8 s and 1.2 s; 0.9 s shares its key frame.
     const PixelBuffer at_one = capture_rgba(*decoder, 1.0);
-    EXPECT_LT(mean_difference(at_one, reference_rgba(video, "1.0")), same_picture);
+    EXPECT_LT(mean_difference(at_one.bytes(), bytes_of(reference_rgba(video, "1.0"))),
+              same_picture);
     EXPECT_EQ(mean_difference(capture_rgba(*decoder, 0.9).bytes(), at_one.bytes()), 0.0);
     EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3).bytes(), at_one.bytes()), same_picture);
 }
@@ -67,8 +68,8 @@ TEST(GrabFrame, TimesCountFromTheStreamsStartTime) {
     ASSERT_TRUE(decoder.has_value());
     const PixelBuffer early = capture_rgba(*decoder, 0.5);
     const PixelBuffer late = capture_rgba(*decoder, 1.5);
-    EXPECT_LT(mean_difference(early, reference_rgba(video, "0.5")), same_picture);
-    EXPECT_LT(mean_difference(late, reference_rgba(video, "1.5")), same_picture);
+    EXPECT_LT(mean_difference(early.bytes(), bytes_of(reference_rgba(video, "0.5"))), same_picture);
+    EXPECT_LT(mean_difference(late.bytes(), bytes_of(reference_rgba(video, "1.5"))), same_picture);
     EXPECT_GT(mean_difference(early.bytes(), late.bytes()), same_picture);
 }
 
@@ -89,7 +90,8 @@ TEST(GrabFrame, LargerPictureMidStreamIsScaledToTheOpenTimeSize) {
     ASSERT_EQ(decoder->height, 120);
     const PixelBuffer second = capture_rgba(*decoder, 1.5);
     ASSERT_EQ(second.size(), 160u * 120u * 4u);
-    EXPECT_LT(mean_difference(second, reference_rgba(second_part_320(), "0.5", "scale=160:120")),
+    EXPECT_LT(mean_difference(second.bytes(),
+                              bytes_of(reference_rgba(second_part_320(), "0.5", "scale=160:120"))),
               same_picture);
 }
 
