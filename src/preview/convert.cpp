@@ -12,8 +12,7 @@ namespace {
 
 constexpr int bytes_per_pixel = 4;
 
-// Picture sizes are signed 32-bit quantities throughout FFmpeg and the PNG
-// writer, so a buffer must stay below 2^31 bytes.
+// A pixel buffer's size is a signed 32-bit quantity: below 2^31 bytes.
 bool fits_in_buffer(int width, int height) {
     constexpr std::uint64_t limit = std::uint64_t{1} << 31;
     if (width <= 0 || height <= 0) return true;  // libswscale refuses these itself
