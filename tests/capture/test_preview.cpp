@@ -83,6 +83,11 @@ TEST(GeneratePreviews, CountsBeyondMemoryAreRefused) {
     for (const std::uint64_t count : {std::numeric_limits<std::uint64_t>::max(),
                                       std::uint64_t{1} << 60, std::uint64_t{4000000000}}) {
         if (memory_could_hold(count * sizeof(double))) continue;
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer ends the process on a refused operator new instead
+        // of throwing; only the counts beyond max_size() stay testable there.
+        if (count <= std::vector<double>().max_size()) continue;
+#endif
         TempDir dir;
         EXPECT_EQ(message_of(generate_previews(video, dir / "out", count)),
                   "\"Too many screenshots requested\"")
