@@ -1,7 +1,5 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "png/png_check.hpp"
 #include "preview/save.hpp"
 #include "support/media.hpp"
+#include "support/unprivileged.hpp"
 
 namespace morvel {
 namespace {
@@ -209,32 +208,10 @@ TEST(SavePng, EmptyOutputWritesIntoTheWorkingDirectory) {
     expect_frame(dir / "frame_0.png", buffers[0]);
 }
 
-// Root ignores permissions, so the child drops to nobody first. Returns the
-// child's description, or nothing when it cannot drop its privileges.
+// The description of saving one frame into `output` as an unprivileged user.
 std::optional<std::string> save_as_nobody(const std::string& output) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        const bool dropped =
-            geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
-                               setresuid(65534, 65534, 65534) == 0);
-        if (!dropped) _exit(77);
-        const std::string text = description(save_png(output, frames({true}), width, height));
-        const bool sent =
-            write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(pipe_fds[1]);
-    std::string text;
-    char chunk[256];
-    for (ssize_t got; (got = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, got);
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+    return test::run_unprivileged(
+        [&] { return description(save_png(output, frames({true}), width, height)); });
 }
 
 TEST(SavePng, UnwritableDirectoryAsAnUnprivilegedUser) {
