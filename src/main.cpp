@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli.hpp"
+#include "ffmpeg/libav.hpp"
 #include "platform/error.hpp"
+#include "preview/preview.hpp"
+#include "video_info/video_info.hpp"
 
 namespace {
 
@@ -38,13 +42,25 @@ void write_report_line(const std::string& line) {
     }
 }
 
-morvel::Status run_main() { return morvel::fail_own("morvel is not built yet"); }
+// One run: the command line, then the screenshot job, then the report job
+// only when the screenshots are all written.
+morvel::Status run_main() {
+    const morvel::Args args = morvel::parse_arguments();
+    // FFmpeg prints nothing short of a panic from here on.
+    av_log_set_level(AV_LOG_PANIC);
+    if (auto previews = morvel::generate_previews(args.video, args.output, args.count);
+        !previews) {
+        return previews;
+    }
+    return morvel::video_info(args.video, args.output);
+}
 
 }  // namespace
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
     open_missing_standard_descriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    morvel::hold_process_arguments(argc, argv);
     const morvel::Status result = run_main();
     if (result) return 0;
     write_report_line("Error: " + morvel::describe(result.error()) + "\n");

@@ -114,19 +114,13 @@ const char* kind_name(ErrorKind kind) {
     return "Uncategorized";
 }
 
-namespace {
-
-// The POSIX-locale message for an error number, through the XSI strerror_r
-// into a 128-byte buffer as the platform's own error type does it.
 std::string system_message(int code) {
+    // A number without a text of its own fails with EINVAL but still leaves
+    // glibc's "Unknown error N" in the buffer, and that is what is shown.
     char buffer[128] = {};
-    if (__xpg_strerror_r(code, buffer, sizeof buffer) != 0) {
-        buffer[0] = '\0';
-    }
-    return utf8::lossy(std::string_view(buffer, std::strlen(buffer)));
+    (void)__xpg_strerror_r(code, buffer, sizeof buffer);
+    return utf8::lossy(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
 }
-
-}  // namespace
 
 std::string describe(const OsError& error) {
     std::string out;
@@ -161,7 +155,7 @@ std::string describe(const OsError& error) {
 namespace {
 
 struct Describer {
-    std::string operator()(const OwnMessage& own) const { return quoted(own.text); }
+    std::string operator()(const OwnMessage& own) const { return morvel::quoted(own.text); }
     std::string operator()(const OsError& os) const { return describe(os); }
     std::string operator()(const ImageError& image) const {
         return "IoError(" + describe(image.io) + ")";
@@ -175,7 +169,7 @@ struct Describer {
         return out + "])";
     }
     std::string operator()(const JsonError& json) const {
-        return "Error(" + quoted(json.message) + ", line: " + std::to_string(json.line) +
+        return "Error(" + morvel::quoted(json.message) + ", line: " + std::to_string(json.line) +
                ", column: " + std::to_string(json.column) + ")";
     }
 };

@@ -118,6 +118,11 @@ ErrorKind kind_from_errno(int code);
 // The kind's name as printed, e.g. "NotFound".
 const char* kind_name(ErrorKind kind);
 
+// The system library's message for an error number (XSI strerror_r into a
+// 128-byte buffer; the program never sets a locale, so the POSIX one), with
+// ill-formed UTF-8 read as U+FFFD.
+std::string system_message(int code);
+
 // The description the final report prints after "Error: ".
 std::string describe(const Error& error);
 std::string describe(const OsError& error);

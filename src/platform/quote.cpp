@@ -1,6 +1,7 @@
 #include "platform/quote.hpp"
 
 #include <charconv>
+#include <cstdint>
 
 #include "platform/unicode_class.hpp"
 #include "platform/utf8.hpp"
@@ -9,10 +10,13 @@ namespace morvel {
 
 namespace {
 
+// U+FFFD, which stands for each ill-formed subpart.
+constexpr std::string_view replacement_bytes = "\xEF\xBF\xBD";
+
 void append_code_point_escape(std::string& out, char32_t code_point) {
     char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits,
-                                   static_cast<unsigned long>(code_point), 16).ptr;
+    const auto value = static_cast<std::uint32_t>(code_point);
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
     out += "\\u{";
     out.append(digits, end);
     out += '}';
@@ -29,11 +33,13 @@ void append_character(std::string& out, char32_t c, std::string_view bytes) {
         case U'\'': out += '\''; return;
         default: break;
     }
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && unicode::needs_code_point_escape(c))) {
+    // ASCII is settled without the tables: only its controls are escaped.
+    const bool escape = c < 0x80 ? (c < 0x20 || c == 0x7F) : unicode::needs_code_point_escape(c);
+    if (escape) {
         append_code_point_escape(out, c);
-        return;
+    } else {
+        out.append(bytes);
     }
-    out.append(bytes);
 }
 
 }  // namespace
@@ -42,13 +48,8 @@ void append_quoted(std::string& out, std::string_view text) {
     out += '"';
     while (!text.empty()) {
         const utf8::Decoded step = utf8::decode_one(text);
-        if (step.valid) {
-            append_character(out, step.code_point, text.substr(0, step.length));
-        } else {
-            std::string replacement;
-            utf8::append(replacement, utf8::replacement);
-            append_character(out, utf8::replacement, replacement);
-        }
+        const std::string_view bytes = step.valid ? text.substr(0, step.length) : replacement_bytes;
+        append_character(out, step.code_point, bytes);
         text.remove_prefix(step.length);
     }
     out += '"';
