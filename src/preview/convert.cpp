@@ -35,6 +35,27 @@ ffmpeg::FramePtr padded_rgba_frame(int width, int height) {
     return frame;
 }
 
+// Rows of whole 64-byte blocks are laid out alike packed and padded, so those
+// pictures are converted straight into the buffer, which leaves room past its
+// end for block writes, and skip a second picture's worth of fresh memory.
+bool rows_pack_like_padded(int width) { return width * bytes_per_pixel % 64 == 0; }
+
+// Converts into a padded frame, then copies the rows that libswscale wrote
+// into `planes`; the others stay zero. Returns what sws_scale returned.
+Result<int> scale_through_padded_frame(SwsContext* context, const AVFrame& frame,
+                                       std::uint8_t* const planes[4], const int line_sizes[4],
+                                       int width, int height) {
+    const ffmpeg::FramePtr target = padded_rgba_frame(width, height);
+    if (!target) return fail_own("Failed to allocate RGBA frame");
+    const int rows = sws_scale(context, frame.data, frame.linesize, 0, frame.height, target->data,
+                               target->linesize);
+    if (rows >= 0) {
+        av_image_copy_plane(planes[0], line_sizes[0], target->data[0], target->linesize[0],
+                            line_sizes[0], std::min(rows, height));
+    }
+    return rows;
+}
+
 }  // namespace
 
 Result<PixelBuffer> frame_to_rgba(const AVFrame& frame, int width, int height) {
@@ -45,20 +66,18 @@ Result<PixelBuffer> frame_to_rgba(const AVFrame& frame, int width, int height) {
                        height, AV_PIX_FMT_RGBA, 0, nullptr, nullptr, nullptr)};
     if (!context) return fail_own("Failed to create sws_context");
 
-    const ffmpeg::FramePtr target = padded_rgba_frame(width, height);
-    if (!target) return fail_own("Failed to allocate RGBA frame");
-    const int rows = sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height,
-                               target->data, target->linesize);
-    if (rows < 0) return fail_own("sws_scale failed");
-
     PixelBuffer buffer = PixelBuffer::zeroed(static_cast<std::size_t>(width) *
                                              static_cast<std::size_t>(height) * bytes_per_pixel);
     std::uint8_t* planes[4] = {};
     int line_sizes[4] = {};
     av_image_fill_arrays(planes, line_sizes, buffer.data(), AV_PIX_FMT_RGBA, width, height, 1);
-    // Rows that libswscale did not write stay zero.
-    av_image_copy_plane(planes[0], line_sizes[0], target->data[0], target->linesize[0],
-                        line_sizes[0], std::min(rows, height));
+    const Result<int> rows =
+        rows_pack_like_padded(width)
+            ? sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes,
+                        line_sizes)
+            : scale_through_padded_frame(context.get(), frame, planes, line_sizes, width, height);
+    if (!rows) return fail(rows.error());
+    if (*rows < 0) return fail_own("sws_scale failed");
     return buffer;
 }
 

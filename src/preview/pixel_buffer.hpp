@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -14,9 +13,12 @@ class PixelBuffer {
 public:
     PixelBuffer() = default;
 
-    // `size` zero bytes. Running out of memory ends the process: there is no
+    // `size` zero bytes, then at least `tail_room` writable bytes that are
+    // not part of the picture, where SIMD converters may write whole blocks
+    // past its last row. Running out of memory ends the process: there is no
     // error value for it.
     static PixelBuffer zeroed(std::size_t size);
+    static constexpr std::size_t tail_room = 128;
 
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
@@ -25,10 +27,12 @@ public:
     std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    // The buffer is a mapping of its own, `length` bytes from its start.
+    struct Unmap {
+        std::size_t length;
+        void operator()(std::uint8_t* bytes) const;
     };
-    std::unique_ptr<std::uint8_t, Free> data_;
+    std::unique_ptr<std::uint8_t, Unmap> data_;
     std::size_t size_ = 0;
 };
 

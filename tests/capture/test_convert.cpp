@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ffmpeg/libav.hpp"
 #include "ffmpeg/owners.hpp"
@@ -61,6 +62,58 @@ TEST(FrameToRgba, PixelsAreRedGreenBlueAlpha) {
     EXPECT_LE(pixel[1], 5);
     EXPECT_LE(pixel[2], 5);
     EXPECT_EQ(pixel[3], 255);
+}
+
+// A YUV 4:2:0 frame whose every byte differs from its neighbours, so that a
+// misplaced or unconverted pixel shows.
+ffmpeg::FramePtr busy_frame(int width, int height) {
+    ffmpeg::FramePtr frame = flat_frame(width, height, 0, 0, 0);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        for (int row = 0; row < rows; ++row) {
+            for (int x = 0; x < frame->linesize[plane]; ++x) {
+                frame->data[plane][row * frame->linesize[plane] + x] =
+                    static_cast<std::uint8_t>(x * 37 + row * 11 + plane * 101);
+            }
+        }
+    }
+    return frame;
+}
+
+// What libswscale writes into a frame that FFmpeg lays out itself, its rows
+// packed one after the other.
+std::vector<std::uint8_t> reference_rgba(const AVFrame& frame, int width, int height) {
+    const ffmpeg::SwsContextPtr context{
+        sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width,
+                       height, AV_PIX_FMT_RGBA, 0, nullptr, nullptr, nullptr)};
+    ffmpeg::FramePtr target{av_frame_alloc()};
+    target->format = AV_PIX_FMT_RGBA;
+    target->width = width;
+    target->height = height;
+    EXPECT_EQ(av_frame_get_buffer(target.get(), 0), 0);
+    EXPECT_EQ(sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, target->data,
+                        target->linesize),
+              height);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(width) * height * 4);
+    av_image_copy_plane(packed.data(), width * 4, target->data[0], target->linesize[0], width * 4,
+                        height);
+    return packed;
+}
+
+// Rows of whole 64-byte blocks are converted straight into the buffer, the
+// others through a padded frame: both give what a padded frame holds.
+TEST(FrameToRgba, EveryRowLayoutGivesThePaddedFramesPixels) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{16, 2}, {64, 6}, {1920, 4}, {3840, 2}, {854, 6}, {3, 2}, {24, 4}};
+    for (const Case& c : cases) {
+        const ffmpeg::FramePtr frame = busy_frame(c.width, c.height);
+        const Result<PixelBuffer> buffer = frame_to_rgba(*frame, c.width, c.height);
+        ASSERT_TRUE(buffer.has_value()) << message_of(buffer);
+        const std::vector<std::uint8_t> expected = reference_rgba(*frame, c.width, c.height);
+        EXPECT_TRUE(std::ranges::equal(buffer->bytes(), expected)) << c.width << "x" << c.height;
+    }
 }
 
 TEST(FrameToRgba, RefusalsHaveTheirOwnMessages) {
