@@ -9,7 +9,10 @@
 #include <string>
 
 #include "cli.hpp"
+#include "ffmpeg/libav.hpp"
 #include "platform/error.hpp"
+#include "preview/preview.hpp"
+#include "video_info/video_info.hpp"
 
 namespace {
 
@@ -39,9 +42,17 @@ void write_report_line(const std::string& line) {
     }
 }
 
+// One run: the command line, then the screenshot job, then the report job
+// only when the screenshots are all written.
 morvel::Status run_main() {
     const morvel::Args args = morvel::parse_arguments();
-    return morvel::fail_own("morvel is not built yet");
+    // FFmpeg prints nothing short of a panic from here on.
+    av_log_set_level(AV_LOG_PANIC);
+    if (auto previews = morvel::generate_previews(args.video, args.output, args.count);
+        !previews) {
+        return previews;
+    }
+    return morvel::video_info(args.video, args.output);
 }
 
 }  // namespace

@@ -9,4 +9,8 @@ Result<std::string> to_c_path(std::string_view path) {
     return std::string(path);
 }
 
+OsError nul_in_file_name() {
+    return OsError::simple(ErrorKind::InvalidInput, "file name contained an unexpected NUL byte");
+}
+
 }  // namespace morvel

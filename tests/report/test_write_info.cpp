@@ -1,7 +1,5 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "report_media.hpp"
 #include "support/media.hpp"
+#include "support/unprivileged.hpp"
 #include "video_info/extractor.hpp"
 #include "video_info/video_info.hpp"
 #include "video_info/write_info.hpp"
@@ -93,35 +92,14 @@ TEST(WriteInfo, ProbeFailureLeavesAnEarlierReport) {
     EXPECT_EQ(read_file(dir / "info.json"), "earlier");
 }
 
-// Runs video_info in a child that has dropped to user and group 65534;
-// std::nullopt when privileges cannot be dropped.
+// The outcome of video_info run as an unprivileged user; std::nullopt when
+// privileges cannot be dropped.
 std::optional<std::string> run_video_info_unprivileged(const std::string& output) {
     const std::string video = test::h264_aac_mp4();  // made before dropping
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return std::nullopt;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        constexpr uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0) {
-            _exit(77);
-        }
+    return test::run_unprivileged([&] {
         const Status status = video_info(video, output);
-        const std::string text = status ? "ok" : describe(status.error());
-        const bool written =
-            write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(written ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+        return status ? std::string("ok") : describe(status.error());
+    });
 }
 
 TEST(WriteInfo, UnwritableReportKeepsItsContent) {

@@ -1,0 +1,138 @@
+// The PNG writer on a real 1920×1080 video frame (decoded from ffmpeg's
+// testsrc2) and on noise, which takes the stored form.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/png_filter.hpp"
+#include "platform/png_writer.hpp"
+#include "platform/png_zlib.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint32_t width = 1920, height = 1080;
+constexpr std::size_t row_len = width * 4;
+constexpr std::size_t frame_size = row_len * height;
+constexpr std::size_t filtered_size = frame_size + height;
+
+const Bytes& video_frame() {
+    static const Bytes frame = [] {
+        const std::string path = MORVEL_BENCH_DIR "/testsrc2-1920x1080.rgba";
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080 "
+            "-frames:v 1 -pix_fmt rgba -f rawvideo '" +
+            path + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
+        std::ifstream in(path, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != frame_size) throw std::runtime_error("unexpected frame size");
+        return bytes;
+    }();
+    return frame;
+}
+
+const Bytes& noise_frame() {
+    static const Bytes frame = [] {
+        std::mt19937 random(1);
+        Bytes bytes(frame_size);
+        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+        return bytes;
+    }();
+    return frame;
+}
+
+const Bytes& frame(const benchmark::State& state) {
+    return state.range(0) == 0 ? video_frame() : noise_frame();
+}
+
+void name_frame(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "video" : "noise");
+}
+
+// Filter selection: all four filters, their scores, the choice, the copy.
+void filter_selection(benchmark::State& state) {
+    const Bytes& rgba = frame(state);
+    morvel::RowFilter filter;
+    Bytes out(filtered_size);
+    for (auto _ : state) {
+        filter.filter_image(rgba, row_len, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * frame_size);
+    name_frame(state);
+}
+BENCHMARK(filter_selection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The kernel alone per instruction set: 0 SSE2, 1 AVX2.
+void filter_kernel(benchmark::State& state) {
+    const bool avx2 = state.range(0) == 1;
+    if (avx2 && !morvel::cpu_has_avx2()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const auto kernel = avx2 ? morvel::filter_candidates_avx2 : morvel::filter_candidates_sse2;
+    const Bytes& rgba = video_frame();
+    Bytes scratch(4 * row_len);
+    std::uint8_t* candidates[4];
+    for (std::size_t f = 0; f < 4; ++f) candidates[f] = scratch.data() + f * row_len;
+    morvel::FilterScores scores{};
+    for (auto _ : state) {
+        for (std::size_t y = 1; y < height; ++y) {
+            kernel(rgba.data() + y * row_len, rgba.data() + (y - 1) * row_len, row_len, candidates,
+                   scores.data());
+        }
+        benchmark::DoNotOptimize(scores);
+    }
+    state.SetBytesProcessed(state.iterations() * (frame_size - row_len));
+    state.SetLabel(avx2 ? "avx2" : "sse2");
+}
+BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The deflate call alone, on the filtered video frame.
+void deflate_alone(benchmark::State& state) {
+    Bytes filtered(filtered_size);
+    morvel::RowFilter().filter_image(video_frame(), row_len, filtered.data());
+    Bytes out(morvel::stored_zlib_size(filtered_size));
+    morvel::ZlibDeflater deflater;
+    std::size_t length = 0;
+    for (auto _ : state) {
+        length = deflater.compress(filtered, out);
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetBytesProcessed(state.iterations() * filtered_size);
+    state.counters["ratio"] = double(length) / filtered_size;
+}
+BENCHMARK(deflate_alone)->Unit(benchmark::kMillisecond);
+
+// The whole encode to a file: filters, deflate, CRC, buffered writes.
+void encode_to_file(benchmark::State& state) {
+    const Bytes& rgba = frame(state);
+    const std::string path = MORVEL_BENCH_DIR "/encoded.png";
+    morvel::PngWriter writer;
+    for (auto _ : state) {
+        // A new file, as each run's are: overwriting one makes ext4 flush it
+        // at close.
+        state.PauseTiming();
+        unlink(path.c_str());
+        state.ResumeTiming();
+        if (!writer.write(path, rgba, width, height)) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * frame_size);
+    name_frame(state);
+}
+BENCHMARK(encode_to_file)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+// PNG chunks: length, type, data, CRC-32 of type and data.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/error.hpp"
+#include "platform/png_file.hpp"
+
+namespace morvel {
+
+inline constexpr std::uint8_t png_signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+using ChunkType = std::uint8_t[4];
+inline constexpr ChunkType chunk_ihdr = {'I', 'H', 'D', 'R'};
+inline constexpr ChunkType chunk_idat = {'I', 'D', 'A', 'T'};
+inline constexpr ChunkType chunk_iend = {'I', 'E', 'N', 'D'};
+
+inline constexpr std::uint32_t chunk_data_max = 2147483647;
+
+void put_u32_be(std::uint8_t* bytes, std::uint32_t value);
+
+Status write_chunk(PngFile& file, const ChunkType& type, std::span<const std::uint8_t> data);
+
+// Writes a zlib stream of known length as consecutive IDAT chunks of at
+// most `piece_max` bytes of data each, in whatever pieces it arrives.
+class IdatWriter {
+public:
+    IdatWriter(PngFile& file, std::uint64_t stream_length,
+               std::uint32_t piece_max = chunk_data_max);
+
+    Status write(std::span<const std::uint8_t> bytes);
+    // After the last byte of the stream: the last chunk's CRC.
+    Status finish();
+
+private:
+    Status begin_chunk();
+    Status end_chunk();
+
+    PngFile& file_;
+    std::uint64_t stream_left_;
+    std::uint32_t piece_max_;
+    std::uint32_t chunk_left_ = 0;
+    std::uint32_t crc_ = 0;
+    bool in_chunk_ = false;
+};
+
+}  // namespace morvel

@@ -1,0 +1,55 @@
+#include "platform/png_filter.hpp"
+
+#include <cstring>
+
+namespace morvel {
+
+FilterType choose_filter(const FilterScores& scores) {
+    std::size_t best = 0;
+    for (std::size_t f = 1; f < scores.size(); ++f) {
+        if (scores[f] <= scores[best]) best = f;
+    }
+    return static_cast<FilterType>(filter_sub + best);
+}
+
+bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
+    if (size > size_) {
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        size_ = size;
+    }
+    return bytes_.get();
+}
+
+RowFilter::RowFilter()
+    : kernel_(cpu_has_avx2() ? filter_candidates_avx2 : filter_candidates_sse2) {}
+
+FilterType RowFilter::filter_row(const std::uint8_t* row, const std::uint8_t* prior,
+                                 std::size_t len, std::uint8_t* out) {
+    std::uint8_t* scratch = candidates_.at_least(4 * len);
+    std::uint8_t* candidates[4];
+    for (std::size_t f = 0; f < 4; ++f) candidates[f] = scratch + f * len;
+    candidates[last_ - filter_sub] = out;
+    FilterScores scores{};
+    kernel_(row, prior, len, candidates, scores.data());
+    const FilterType chosen = choose_filter(scores);
+    if (chosen != last_) std::memcpy(out, candidates[chosen - filter_sub], len);
+    last_ = chosen;
+    return chosen;
+}
+
+void RowFilter::filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len,
+                             std::uint8_t* out) {
+    std::uint8_t* zeros = zero_row_.at_least(row_len);
+    std::memset(zeros, 0, row_len);
+    const std::uint8_t* prior = zeros;
+    for (std::size_t offset = 0; offset < pixels.size(); offset += row_len) {
+        const std::uint8_t* row = pixels.data() + offset;
+        *out = filter_row(row, prior, row_len, out + 1);
+        out += 1 + row_len;
+        prior = row;
+    }
+}
+
+}  // namespace morvel

@@ -1,0 +1,72 @@
+// PNG row filtering: each row gets the one of Sub, Up, Average and Paeth
+// whose output has the smallest sum of magnitudes (bytes read as signed).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace morvel {
+
+// Filter types as the PNG format numbers them.
+enum FilterType : std::uint8_t {
+    filter_none = 0,
+    filter_sub,
+    filter_up,
+    filter_average,
+    filter_paeth
+};
+
+// The scores of Sub, Up, Average and Paeth, in that order.
+using FilterScores = std::array<std::uint64_t, 4>;
+
+// The lowest score wins; a tie goes to the later filter.
+FilterType choose_filter(const FilterScores& scores);
+
+// One pass over a row of `len` bytes (4 per pixel) with `prior` the row
+// above: writes the Sub, Up, Average and Paeth rows to candidates[0] to
+// candidates[3], len bytes each, and their scores to scores[0] to scores[3].
+using FilterKernel = void (*)(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
+                              std::uint8_t* const* candidates, std::uint64_t* scores);
+void filter_candidates_sse2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
+                            std::uint8_t* const* candidates, std::uint64_t* scores);
+void filter_candidates_avx2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
+                            std::uint8_t* const* candidates, std::uint64_t* scores);
+bool cpu_has_avx2();
+
+// Working memory kept from image to image: it grows when an image needs
+// more, never shrinks, and is not cleared.
+class ScratchBuffer {
+public:
+    std::uint8_t* at_least(std::size_t size);
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+class RowFilter {
+public:
+    RowFilter();
+
+    // Filters the rows of `pixels`, each `row_len` bytes, into `out`: per row
+    // the chosen filter type, then the row filtered with it. The row above
+    // the first counts as zeros.
+    void filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len, std::uint8_t* out);
+
+    // The filter chosen for `row` below `prior`, and its output.
+    FilterType filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
+                          std::uint8_t* out);
+
+private:
+    FilterKernel kernel_;
+    // Most rows take the filter of the row before, so that filter writes
+    // straight into the output; only a change of filter costs a copy.
+    FilterType last_ = filter_paeth;
+    ScratchBuffer candidates_;
+    ScratchBuffer zero_row_;
+};
+
+}  // namespace morvel

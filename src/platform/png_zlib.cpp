@@ -1,0 +1,56 @@
+#include "platform/png_zlib.hpp"
+
+#include <isa-l.h>
+
+#include <limits>
+
+namespace morvel {
+
+std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+    return crc32_gzip_refl(crc, bytes.data(), bytes.size());
+}
+
+std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
+    return isal_adler32(adler, bytes.data(), bytes.size());
+}
+
+void stored_block_head(std::uint8_t head[5], std::size_t length, bool final) {
+    const auto len = static_cast<std::uint16_t>(length);
+    const auto nlen = static_cast<std::uint16_t>(~len);
+    head[0] = final ? 1 : 0;  // BFINAL, block type 00 (stored)
+    head[1] = static_cast<std::uint8_t>(len);
+    head[2] = static_cast<std::uint8_t>(len >> 8);
+    head[3] = static_cast<std::uint8_t>(nlen);
+    head[4] = static_cast<std::uint8_t>(nlen >> 8);
+}
+
+ZlibDeflater::ZlibDeflater() : stream_(std::make_unique<isal_zstream>()) {}
+
+ZlibDeflater::~ZlibDeflater() = default;
+
+bool ZlibDeflater::takes(std::uint64_t size) {
+    return stored_zlib_size(size) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+std::size_t ZlibDeflater::compress(std::span<const std::uint8_t> input,
+                                   std::span<std::uint8_t> output) {
+    const std::uint64_t stored_size = stored_zlib_size(input.size());
+    isal_zstream& stream = *stream_;
+    isal_deflate_stateless_init(&stream);
+    stream.next_in = const_cast<std::uint8_t*>(input.data());
+    stream.avail_in = static_cast<std::uint32_t>(input.size());
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<std::uint32_t>(stored_size);
+    stream.level = 0;
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.end_of_stream = 1;
+    if (isal_deflate_stateless(&stream) != COMP_OK) return 0;
+    // Where its compressed stream would outgrow the stored form, ISA-L
+    // writes stored blocks of its own instead (block type 00 in bits 1-2 of
+    // the first deflate byte); the stored form we write then leaves the rows
+    // unfiltered.
+    const bool isal_stored = ((output[sizeof zlib_header] >> 1) & 3) == 0;
+    return isal_stored ? 0 : stream.total_out;
+}
+
+}  // namespace morvel

@@ -1,0 +1,51 @@
+// The image data's zlib stream: one-pass deflate at the fastest setting,
+// or the stored form when that would come out longer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct isal_zstream;
+
+namespace morvel {
+
+inline constexpr std::size_t stored_block_max = 65535;
+
+// The stored form's length for n bytes: header, a 5-byte head per block
+// of at most 65,535 bytes, Adler-32.
+constexpr std::uint64_t stored_zlib_size(std::uint64_t n) {
+    return n + 5 * ((n + stored_block_max - 1) / stored_block_max) + 6;
+}
+
+// 0x78 0x01: deflate, 32 KiB window, level field 0 (fastest).
+inline constexpr std::uint8_t zlib_header[2] = {0x78, 0x01};
+
+std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);      // start with 0
+std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);  // start with 1
+
+// Writes the head of a stored deflate block of `length` bytes into `head`.
+void stored_block_head(std::uint8_t head[5], std::size_t length, bool final);
+
+class ZlibDeflater {
+public:
+    ZlibDeflater();
+    ~ZlibDeflater();
+    ZlibDeflater(const ZlibDeflater&) = delete;
+    ZlibDeflater& operator=(const ZlibDeflater&) = delete;
+
+    // Whether one call can take `size` bytes: up to about 4 GiB, more than
+    // any decoder's frame.
+    static bool takes(std::uint64_t size);
+
+    // Compresses `input` (which it takes) into `output`, at least
+    // stored_zlib_size(input) bytes, and returns the stream's length, or 0
+    // when the compressed stream would be longer than the stored form.
+    std::size_t compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+private:
+    std::unique_ptr<isal_zstream> stream_;
+};
+
+}  // namespace morvel

@@ -1,0 +1,124 @@
+#include "preview/seek_decode.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/c_path.hpp"
+
+namespace morvel {
+
+namespace {
+
+using Limits = std::numeric_limits<std::int64_t>;
+
+std::int64_t saturating_round(double value) {
+    constexpr double two_to_63 = 9223372036854775808.0;
+    if (std::isnan(value)) return 0;
+    const double rounded = std::round(value);
+    if (rounded >= two_to_63) return Limits::max();
+    if (rounded < -two_to_63) return Limits::min();
+    return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? Limits::max() : Limits::min();
+}
+
+double container_duration_seconds(const AVFormatContext& format) {
+    // AV_NOPTS_VALUE is negative, so an unknown duration counts as 0 too.
+    if (format.duration <= 0) return 0.0;
+    return static_cast<double>(format.duration) / 1000000.0;
+}
+
+// One receive attempt into a fresh frame; null when nothing comes out.
+ffmpeg::FramePtr receive_one(AVCodecContext* codec) {
+    ffmpeg::FramePtr frame{av_frame_alloc()};
+    if (!frame || avcodec_receive_frame(codec, frame.get()) < 0) return {};
+    return frame;
+}
+
+// Packets of other streams, refused packets and packets after which the
+// decoder delivers nothing yield null, and reading goes on.
+ffmpeg::FramePtr decode_packet(AVCodecContext* codec, const AVPacket& packet, int stream_index) {
+    if (packet.stream_index != stream_index) return {};
+    if (avcodec_send_packet(codec, &packet) != 0) return {};
+    return receive_one(codec);
+}
+
+// The decoder may still hold a picture once the input has ended.
+ffmpeg::FramePtr drain(AVCodecContext* codec) {
+    if (avcodec_send_packet(codec, nullptr) != 0) return {};
+    return receive_one(codec);
+}
+
+}  // namespace
+
+std::int64_t target_timestamp(AVRational time_base, std::int64_t start_time, double seconds) {
+    // The quotient first: seconds × den ÷ num can round the other way near a half.
+    const double per_second = static_cast<double>(time_base.den) / time_base.num;
+    const std::int64_t target = saturating_round(per_second * seconds);
+    if (start_time == AV_NOPTS_VALUE) return target;
+    return saturating_add(target, start_time);
+}
+
+Result<VideoDecoder> open_video(const std::string& path) {
+    // Declared first so that it outlives every FFmpeg call below.
+    const Result<std::string> c_path = to_c_path(path);
+    if (!c_path) return fail(c_path.error());
+
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, c_path->c_str(), nullptr, nullptr) != 0) {
+        return fail_own("Failed to open input file: " + path);
+    }
+    ffmpeg::FormatContextPtr format{opened};
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        return fail_own("Failed to retrieve stream info");
+    }
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) return fail_own("No video stream found.");
+    const AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return fail_own("Unsupported codec.");
+    ffmpeg::CodecContextPtr context{avcodec_alloc_context3(codec)};
+    if (!context) return fail_own("Failed to allocate codec context");
+    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
+        return fail_own("Failed to copy codec parameters.");
+    }
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return fail_own("Failed to open codec.");
+
+    VideoDecoder decoder;
+    decoder.time_base = stream->time_base;
+    decoder.duration_seconds = container_duration_seconds(*format);
+    decoder.stream_index = index;
+    decoder.width = context->width;
+    decoder.height = context->height;
+    decoder.format_ctx = std::move(format);
+    decoder.codec_ctx = std::move(context);
+    return decoder;
+}
+
+Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds) {
+    AVFormatContext* format = decoder.format_ctx.get();
+    AVCodecContext* codec = decoder.codec_ctx.get();
+    // Nothing of the previous grab may carry over, a drained decoder included.
+    avcodec_flush_buffers(codec);
+    const AVStream* stream = format->streams[decoder.stream_index];
+    const std::int64_t target = target_timestamp(decoder.time_base, stream->start_time, seconds);
+    if (av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        return ffmpeg::FramePtr{};
+    }
+    const ffmpeg::PacketPtr packet{av_packet_alloc()};
+    if (!packet) return fail_own("Failed to allocate packet");
+    // End of input and read errors are not told apart: both end the reading.
+    while (av_read_frame(format, packet.get()) >= 0) {
+        ffmpeg::FramePtr frame = decode_packet(codec, *packet, decoder.stream_index);
+        av_packet_unref(packet.get());
+        if (frame) return frame;
+    }
+    return drain(codec);
+}
+
+}  // namespace morvel

@@ -1,0 +1,40 @@
+// Opening the video for decoding and grabbing one decoded frame near a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ffmpeg/libav.hpp"
+#include "ffmpeg/owners.hpp"
+#include "platform/error.hpp"
+
+namespace morvel {
+
+// The opened input of the screenshot job. Members are destroyed in reverse
+// order, so the decoder context is freed before the input is closed.
+struct VideoDecoder {
+    ffmpeg::FormatContextPtr format_ctx;
+    ffmpeg::CodecContextPtr codec_ctx;
+    AVRational time_base{};
+    double duration_seconds = 0.0;
+    int stream_index = 0;
+    // The decoder's size right after opening; never updated while decoding.
+    int width = 0;
+    int height = 0;
+};
+
+// Opens `path` (any URL FFmpeg accepts) and the decoder of its best video
+// stream. On failure nothing stays open.
+Result<VideoDecoder> open_video(const std::string& path);
+
+// The first frame the decoder delivers after a backward seek to `seconds`:
+// precise to the key frame, not to the frame. A null frame means none was had
+// at that time, which is no error.
+Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds);
+
+// `seconds` as a timestamp in `time_base` (rounded half away from zero,
+// saturating, NaN as 0), offset by the stream's `start_time` unless that is
+// AV_NOPTS_VALUE, so that times count from the stream's first timestamp.
+std::int64_t target_timestamp(AVRational time_base, std::int64_t start_time, double seconds);
+
+}  // namespace morvel
