@@ -49,13 +49,34 @@ std::map<std::string, std::string> Sandbox::snapshot(const std::string& skipped)
 }
 
 RunResult Sandbox::run_checked(const std::vector<std::string>& args, const std::string& output,
-                               const RunOptions& options) const {
+                               const std::vector<std::string>& launcher) const {
     const auto before = snapshot(output);
-    const RunResult result = run_morvel(args, options);
+    RunResult result;
+    if (launcher.empty()) {
+        result = run_morvel(args);
+    } else {
+        std::vector<std::string> launched(launcher.begin() + 1, launcher.end());
+        launched.push_back(morvel_binary());
+        launched.insert(launched.end(), args.begin(), args.end());
+        result = run(launcher.front(), launched);
+    }
     expect_orderly(result);
     const auto after = snapshot(output);
     EXPECT_TRUE(before == after) << "a file outside the output directory changed";
     return result;
+}
+
+std::vector<std::string> unprivileged_launcher() {
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+bool can_run_unprivileged() {
+    std::vector<std::string> launcher = unprivileged_launcher();
+    const std::string program = launcher.front();
+    launcher.erase(launcher.begin());
+    launcher.push_back(morvel_binary());
+    launcher.push_back("--version");
+    return run(program, launcher).status == 0;
 }
 
 std::vector<std::string> morvel_args(const std::string& video, const std::string& output,

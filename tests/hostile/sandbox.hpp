@@ -20,10 +20,11 @@ public:
     // Copies `bytes` to a file in the sandbox; returns its path.
     std::string put(const std::string& name, const std::string& bytes) const;
 
-    // Runs morvel in the sandbox and checks the promises; files inside
-    // `output` (a path in the sandbox) may change, nothing else may.
+    // Runs morvel, started through `launcher` when one is given, and
+    // checks the promises; files inside `output` may change, nothing else
+    // in the sandbox may.
     RunResult run_checked(const std::vector<std::string>& args, const std::string& output,
-                          const RunOptions& options = {}) const;
+                          const std::vector<std::string>& launcher = {}) const;
 
 private:
     // Every entry below the root but those below `skipped`: its kind,
@@ -32,6 +33,11 @@ private:
 
     TempDir dir_;
 };
+
+// Starts a program as user and group 65534, for which permission bits hold.
+std::vector<std::string> unprivileged_launcher();
+// Whether unprivileged_launcher() works here.
+bool can_run_unprivileged();
 
 // The argument list of one run.
 std::vector<std::string> morvel_args(const std::string& video, const std::string& output,

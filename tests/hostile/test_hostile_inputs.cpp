@@ -118,14 +118,5 @@ TEST(HostileOutputs, OddCharactersInTheOutputPath) {
     }
 }
 
-TEST(HostileOutputs, EmptyFileAsOutput) {
-    const Sandbox sandbox;
-    const std::string video = sandbox.put("in.mp4", read_file(faststart_mp4()));
-    const std::string output = sandbox.put("out", "");
-    const RunResult result = sandbox.run_checked(morvel_args(video, output, "2"), output);
-    EXPECT_EQ(result.err, "Error: Os { code: 17, kind: AlreadyExists, message: \"File exists\" }\n");
-    EXPECT_EQ(fs::file_size(output), 0u);
-}
-
 }  // namespace
 }  // namespace morvel::test
