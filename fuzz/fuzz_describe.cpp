@@ -81,12 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int code = 0;
     std::memcpy(&code, data, sizeof code);
     const morvel::ErrorKind kind = kind_from_byte(data[4]);
-    const std::string text(reinterpret_cast<const char*>(data) + 5, size - 5);
+    // Straight over libFuzzer's buffer, which ends where the input ends: a
+    // read past the text is caught, where a std::string's terminator would
+    // hide it.
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 5, size - 5);
+    const std::string text(bytes);
 
-    const std::string quoted = morvel::quoted(text);
+    const std::string quoted = morvel::quoted(bytes);
     require(morvel::utf8::is_valid(quoted), "quoted text is UTF-8");
     require(one_printable_line(quoted), "quoted text is one line without controls");
-    require(unquote(quoted) == morvel::utf8::lossy(text), "quoted text reads back");
+    require(unquote(quoted) == morvel::utf8::lossy(bytes), "quoted text reads back");
 
     using morvel::Error;
     using morvel::OsError;
