@@ -104,7 +104,9 @@ void deflate_alone(benchmark::State& state) {
     morvel::ZlibDeflater deflater;
     std::size_t length = 0;
     for (auto _ : state) {
-        length = deflater.compress(filtered, out);
+        deflater.start(out);
+        if (!deflater.take(filtered, true)) state.SkipWithError("did not fit");
+        length = deflater.length();
         benchmark::DoNotOptimize(length);
     }
     state.SetBytesProcessed(state.iterations() * filtered_size);

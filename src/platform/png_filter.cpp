@@ -41,11 +41,21 @@ FilterType RowFilter::filter_row(const std::uint8_t* row, const std::uint8_t* pr
 
 void RowFilter::filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len,
                              std::uint8_t* out) {
-    std::uint8_t* zeros = zero_row_.at_least(row_len);
-    std::memset(zeros, 0, row_len);
-    const std::uint8_t* prior = zeros;
-    for (std::size_t offset = 0; offset < pixels.size(); offset += row_len) {
-        const std::uint8_t* row = pixels.data() + offset;
+    filter_rows(pixels, row_len, 0, pixels.size() / row_len, out);
+}
+
+void RowFilter::filter_rows(std::span<const std::uint8_t> pixels, std::size_t row_len,
+                            std::size_t first, std::size_t count, std::uint8_t* out) {
+    const std::uint8_t* prior = nullptr;
+    if (first == 0) {
+        std::uint8_t* zeros = zero_row_.at_least(row_len);
+        std::memset(zeros, 0, row_len);
+        prior = zeros;
+    } else {
+        prior = pixels.data() + (first - 1) * row_len;
+    }
+    const std::uint8_t* row = pixels.data() + first * row_len;
+    for (std::size_t i = 0; i < count; ++i, row += row_len) {
         *out = filter_row(row, prior, row_len, out + 1);
         out += 1 + row_len;
         prior = row;

@@ -56,6 +56,11 @@ public:
     // the first counts as zeros.
     void filter_image(std::span<const std::uint8_t> pixels, std::size_t row_len, std::uint8_t* out);
 
+    // The same for `count` rows from row `first` on, so that an image can be
+    // filtered piece by piece.
+    void filter_rows(std::span<const std::uint8_t> pixels, std::size_t row_len, std::size_t first,
+                     std::size_t count, std::uint8_t* out);
+
     // The filter chosen for `row` below `prior`, and its output.
     FilterType filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
                           std::uint8_t* out);

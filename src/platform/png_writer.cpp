@@ -85,15 +85,25 @@ Status write_image_data(PngFile& file, std::span<const std::uint8_t> zlib,
 
 std::span<const std::uint8_t> PngWriter::compress(std::span<const std::uint8_t> rgba,
                                                   std::size_t row_len, std::size_t filtered_size) {
-    // No decoder hands out frames too large for one deflate call; should one
-    // come, it is stored.
+    // No decoder hands out frames too large for one deflate stream; should
+    // one come, it is stored.
     if (!ZlibDeflater::takes(filtered_size)) return {};
-    std::uint8_t* filtered = filtered_.at_least(filtered_size);
-    filter_.filter_image(rgba, row_len, filtered);
-    std::uint8_t* deflated = deflated_.at_least(stored_zlib_size(filtered_size));
-    const std::size_t length =
-        deflater_.compress({filtered, filtered_size}, {deflated, stored_zlib_size(filtered_size)});
-    return {deflated, length};
+    // Rows are filtered a cache-sized piece at a time and compressed while
+    // still in cache, instead of the whole image through main memory.
+    constexpr std::size_t piece_bytes = 256 * 1024;
+    const std::size_t filtered_row = row_len + 1;
+    const std::size_t rows = rgba.size() / row_len;
+    const std::size_t rows_per_piece = std::max<std::size_t>(1, piece_bytes / filtered_row);
+    std::uint8_t* piece = filtered_.at_least(std::min(rows, rows_per_piece) * filtered_row);
+    const std::size_t stored_size = stored_zlib_size(filtered_size);
+    std::uint8_t* deflated = deflated_.at_least(stored_size);
+    deflater_.start({deflated, stored_size});
+    for (std::size_t first = 0; first < rows; first += rows_per_piece) {
+        const std::size_t count = std::min(rows_per_piece, rows - first);
+        filter_.filter_rows(rgba, row_len, first, count, piece);
+        if (!deflater_.take({piece, count * filtered_row}, first + count == rows)) return {};
+    }
+    return {deflated, deflater_.length()};
 }
 
 Status PngWriter::write(const std::string& path, std::span<const std::uint8_t> rgba,

@@ -32,25 +32,28 @@ bool ZlibDeflater::takes(std::uint64_t size) {
     return stored_zlib_size(size) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-std::size_t ZlibDeflater::compress(std::span<const std::uint8_t> input,
-                                   std::span<std::uint8_t> output) {
-    const std::uint64_t stored_size = stored_zlib_size(input.size());
+void ZlibDeflater::start(std::span<std::uint8_t> output) {
     isal_zstream& stream = *stream_;
-    isal_deflate_stateless_init(&stream);
-    stream.next_in = const_cast<std::uint8_t*>(input.data());
-    stream.avail_in = static_cast<std::uint32_t>(input.size());
+    isal_deflate_init(&stream);
     stream.next_out = output.data();
-    stream.avail_out = static_cast<std::uint32_t>(stored_size);
+    stream.avail_out = static_cast<std::uint32_t>(output.size());
     stream.level = 0;
     stream.gzip_flag = IGZIP_ZLIB;
-    stream.end_of_stream = 1;
-    if (isal_deflate_stateless(&stream) != COMP_OK) return 0;
-    // Where its compressed stream would outgrow the stored form, ISA-L
-    // writes stored blocks of its own instead (block type 00 in bits 1-2 of
-    // the first deflate byte); the stored form we write then leaves the rows
-    // unfiltered.
-    const bool isal_stored = ((output[sizeof zlib_header] >> 1) & 3) == 0;
-    return isal_stored ? 0 : stream.total_out;
+    stream.flush = NO_FLUSH;
 }
+
+bool ZlibDeflater::take(std::span<const std::uint8_t> input, bool last) {
+    isal_zstream& stream = *stream_;
+    stream.next_in = const_cast<std::uint8_t*>(input.data());
+    stream.avail_in = static_cast<std::uint32_t>(input.size());
+    stream.end_of_stream = last ? 1 : 0;
+    if (isal_deflate(&stream) != COMP_OK) return false;
+    // With room left, ISA-L takes the whole piece (and finishes the stream
+    // after the last one); a full output means the stream outgrew it.
+    if (stream.avail_in != 0) return false;
+    return !last || stream.internal_state.state == ZSTATE_END;
+}
+
+std::size_t ZlibDeflater::length() const { return stream_->total_out; }
 
 }  // namespace morvel

@@ -39,10 +39,17 @@ public:
     // any decoder's frame.
     static bool takes(std::uint64_t size);
 
-    // Compresses `input` (which it takes) into `output`, at least
-    // stored_zlib_size(input) bytes, and returns the stream's length, or 0
-    // when the compressed stream would be longer than the stored form.
-    std::size_t compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+    // Begins a zlib stream into `output`, whose size caps the stream: the
+    // caller gives it the stored form's length, so a stream that does not
+    // fit would have come out longer than the stored form.
+    void start(std::span<std::uint8_t> output);
+
+    // Compresses `input` onto the stream, `last` for the final piece. False
+    // once the stream has outgrown the output; the stream is then abandoned.
+    bool take(std::span<const std::uint8_t> input, bool last);
+
+    // The finished stream's length, after take() accepted the last piece.
+    std::size_t length() const;
 
 private:
     std::unique_ptr<isal_zstream> stream_;
