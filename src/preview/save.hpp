@@ -12,6 +12,7 @@ namespace morvel {
 
 // Creates `output` with its parents, then writes buffer i as
 // output + "/frame_" + i + ".png" at width × height, skipping empty buffers.
+// An empty `output` means the working directory: plain "frame_<i>.png".
 Status save_png(const std::string& output, std::span<const PixelBuffer> buffers,
                 std::uint32_t width, std::uint32_t height);
 

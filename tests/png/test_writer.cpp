@@ -43,6 +43,16 @@ Image noise_image(std::uint32_t width, std::uint32_t height) {
     return {"noise", width, height, test::noise(std::size_t{width} * height * 4, width)};
 }
 
+// Noise under a few smooth rows, tall enough to be compressed in several
+// pieces: the stream outgrows the stored form only after its first piece.
+Image noise_under_gradient(std::uint32_t width, std::uint32_t height) {
+    Image image = noise_image(width, height);
+    const Image top = gradient(width, 8);
+    std::copy(top.rgba.begin(), top.rgba.end(), image.rgba.begin());
+    image.name = "noise under gradient";
+    return image;
+}
+
 Image video_frame() {
     const std::string path =
         test::make_media("testsrc2-160x120.rgba",
@@ -75,6 +85,9 @@ std::vector<Image> sample_images() {
     for (std::uint32_t width : {2u, 3u, 5u, 7u, 8u, 9u, 15u, 17u, 33u, 100u}) {
         images.push_back(gradient(width, 9));
     }
+    // Rows are filtered and compressed a few hundred kilobytes at a time:
+    // the rows at a piece boundary still see the row above them.
+    images.push_back(gradient(400, 450));
     return images;
 }
 
@@ -110,7 +123,7 @@ TEST_F(PngWriterTest, ChunksAreIhdrIdatIend) {
 }
 
 TEST_F(PngWriterTest, CompressedDataIsAFilteredZlibStreamWithinTheStoredBound) {
-    for (const Image& image : {video_frame(), gradient(100, 9)}) {
+    for (const Image& image : {video_frame(), gradient(100, 9), gradient(400, 450)}) {
         const std::string zlib = test::idat_stream(test::read_chunks(read_file(write(image))));
         ASSERT_GE(zlib.size(), 2u);
         EXPECT_EQ(zlib.substr(0, 2), "\x78\x01") << image.name;
@@ -154,7 +167,8 @@ void expect_stored(const Image& image, const std::string& zlib) {
 
 TEST_F(PngWriterTest, NoiseAndTinyImagesTakeTheStoredForm) {
     // 256 × 128 noise spans several stored blocks.
-    for (const Image& image : {noise_image(256, 128), noise_image(1, 1), gradient(1, 1)}) {
+    for (const Image& image : {noise_image(256, 128), noise_image(1, 1), gradient(1, 1),
+                               noise_under_gradient(256, 600)}) {
         const auto chunks = test::read_chunks(read_file(write(image)));
         ASSERT_EQ(chunks.size(), 3u) << image.name;
         expect_stored(image, test::idat_stream(chunks));
