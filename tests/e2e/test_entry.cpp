@@ -5,20 +5,25 @@
 namespace morvel::test {
 namespace {
 
-// A failing run still ends with status 1 when nobody reads its report, and
-// is never ended by SIGPIPE.
+// A failing run, and a refused command line, keep their status when nobody
+// reads standard error, and are never ended by SIGPIPE.
 TEST(ProcessEntry, StandardErrorClosedOrGone) {
     RunOptions closed;
     closed.close_stderr = true;
     RunOptions gone;
     gone.stderr_reader_gone = true;
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"--video", "/nonexistent/input.mp4", "--output", "/nonexistent/out", "--count", "1"}, 1},
+        {{"--count", "1"}, 2},
+    };
     for (const RunOptions& options : {closed, gone}) {
-        const RunResult result = run_morvel(
-            {"--video", "/nonexistent/input.mp4", "--output", "/nonexistent/out", "--count", "1"},
-            options);
-        EXPECT_EQ(result.signal, 0);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        for (const auto& [args, status] : runs) {
+            SCOPED_TRACE(status);
+            const RunResult result = run_morvel(args, options);
+            EXPECT_EQ(result.signal, 0);
+            EXPECT_EQ(result.status, status);
+            EXPECT_EQ(result.out, "");
+        }
     }
 }
 
