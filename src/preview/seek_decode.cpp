@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/c_path.hpp"
+#include "ffmpeg/input.hpp"
 
 namespace morvel {
 
@@ -25,12 +25,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
     return b > 0 ? Limits::max() : Limits::min();
-}
-
-double container_duration_seconds(const AVFormatContext& format) {
-    // AV_NOPTS_VALUE is negative, so an unknown duration counts as 0 too.
-    if (format.duration <= 0) return 0.0;
-    return static_cast<double>(format.duration) / 1000000.0;
 }
 
 // One receive attempt into a fresh frame; null when nothing comes out.
@@ -65,18 +59,10 @@ std::int64_t target_timestamp(AVRational time_base, std::int64_t start_time, dou
 }
 
 Result<VideoDecoder> open_video(const std::string& path) {
-    // Declared first so that it outlives every FFmpeg call below.
-    const Result<std::string> c_path = to_c_path(path);
-    if (!c_path) return fail(c_path.error());
-
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, c_path->c_str(), nullptr, nullptr) != 0) {
-        return fail_own("Failed to open input file: " + path);
-    }
-    ffmpeg::FormatContextPtr format{opened};
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        return fail_own("Failed to retrieve stream info");
-    }
+    Result<ffmpeg::FormatContextPtr> opened =
+        ffmpeg::open_input(path, "Failed to open input file: ");
+    if (!opened) return fail(std::move(opened.error()));
+    ffmpeg::FormatContextPtr format = std::move(*opened);
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return fail_own("No video stream found.");
     const AVStream* stream = format->streams[index];
@@ -91,7 +77,7 @@ Result<VideoDecoder> open_video(const std::string& path) {
 
     VideoDecoder decoder;
     decoder.time_base = stream->time_base;
-    decoder.duration_seconds = container_duration_seconds(*format);
+    decoder.duration_seconds = ffmpeg::duration_seconds(*format);
     decoder.stream_index = index;
     decoder.width = context->width;
     decoder.height = context->height;

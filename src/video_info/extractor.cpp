@@ -6,8 +6,8 @@
 #include <iterator>
 #include <numbers>
 
+#include "ffmpeg/input.hpp"
 #include "ffmpeg/owners.hpp"
-#include "platform/c_path.hpp"
 #include "platform/utf8.hpp"
 
 namespace morvel {
@@ -122,8 +122,7 @@ void add_stream(VideoInfo& info, const AVStream& stream) {
 
 VideoInfo read_info(const AVFormatContext& context) {
     VideoInfo info;
-    info.duration_seconds =
-        context.duration > 0 ? static_cast<double>(context.duration) / 1000000.0 : 0.0;
+    info.duration_seconds = ffmpeg::duration_seconds(context);
     info.bit_rate = context.bit_rate;
     info.format_name = context.iformat ? lossy_text(context.iformat->name) : std::string();
     info.metadata = container_tags(context.metadata);
@@ -135,18 +134,10 @@ VideoInfo read_info(const AVFormatContext& context) {
 }  // namespace
 
 Result<VideoInfo> extract_video_info(const std::string& video) {
-    const Result<std::string> c_path = to_c_path(video);
-    if (!c_path) return fail(c_path.error());
-
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, c_path->c_str(), nullptr, nullptr) != 0) {
-        return fail_own("Failed to open file: " + video);
-    }
-    const ffmpeg::FormatContextPtr context(opened);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0) {
-        return fail_own("Failed to retrieve stream info");
-    }
-    return read_info(*context);
+    const Result<ffmpeg::FormatContextPtr> context =
+        ffmpeg::open_input(video, "Failed to open file: ");
+    if (!context) return fail(context.error());
+    return read_info(**context);
 }
 
 std::string lookup_codec_name(AVCodecID codec_id) {

@@ -1,0 +1,29 @@
+#include "ffmpeg/input.hpp"
+
+#include "ffmpeg/libav.hpp"
+#include "platform/c_path.hpp"
+
+namespace morvel::ffmpeg {
+
+Result<FormatContextPtr> open_input(const std::string& path, std::string_view open_failure) {
+    const Result<std::string> c_path = to_c_path(path);
+    if (!c_path) return fail(c_path.error());
+
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, c_path->c_str(), nullptr, nullptr) != 0) {
+        // FFmpeg has freed the context it allocated.
+        return fail_own(std::string(open_failure) + path);
+    }
+    FormatContextPtr context{opened};
+    if (avformat_find_stream_info(context.get(), nullptr) < 0) {
+        return fail_own("Failed to retrieve stream info");
+    }
+    return context;
+}
+
+double duration_seconds(const AVFormatContext& context) {
+    if (context.duration <= 0) return 0.0;
+    return static_cast<double>(context.duration) / 1000000.0;
+}
+
+}  // namespace morvel::ffmpeg
