@@ -11,6 +11,7 @@
 #include "cli.hpp"
 #include "ffmpeg/libav.hpp"
 #include "platform/error.hpp"
+#include "platform/write_file.hpp"
 #include "preview/preview.hpp"
 #include "video_info/video_info.hpp"
 
@@ -25,21 +26,10 @@ void open_missing_standard_descriptors() {
     }
 }
 
-// Straight to descriptor 2: repeat interrupted writes, continue partial ones,
-// give up silently on anything else.
+// Straight to descriptor 2, without a buffer of its own; a failure is
+// ignored: the status stays 1 whether or not anybody reads the line.
 void write_report_line(const std::string& line) {
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = write(STDERR_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (written == 0) return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    (void)morvel::write_fully(STDERR_FILENO, line.data(), line.size());
 }
 
 // One run: the command line, then the screenshot job, then the report job
@@ -48,8 +38,7 @@ morvel::Status run_main() {
     const morvel::Args args = morvel::parse_arguments();
     // FFmpeg prints nothing short of a panic from here on.
     av_log_set_level(AV_LOG_PANIC);
-    if (auto previews = morvel::generate_previews(args.video, args.output, args.count);
-        !previews) {
+    if (auto previews = morvel::generate_previews(args.video, args.output, args.count); !previews) {
         return previews;
     }
     return morvel::video_info(args.video, args.output);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/c_path.hpp"
+#include "platform/write_file.hpp"
 
 namespace morvel {
 
@@ -57,16 +58,10 @@ Status PngFile::flush() {
 }
 
 Status PngFile::write_through(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(write_error(errno));
-        }
-        if (written == 0) return fail(image_error("failed to write whole buffer"));
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return {};
+    const auto written = write_fully(fd_, bytes.data(), bytes.size());
+    if (written) return {};
+    if (written.error() == 0) return fail(image_error("failed to write whole buffer"));
+    return fail(write_error(written.error()));
 }
 
 }  // namespace morvel

@@ -26,31 +26,12 @@ private:
 
 Result<int> open_for_writing(const std::string& path) {
     const Result<std::string> c_path = to_c_path(path);
-    if (!c_path) {
-        return fail(Error::os(OsError::simple(ErrorKind::InvalidInput,
-                                              "file name contained an unexpected NUL byte")));
-    }
+    if (!c_path) return fail(Error::os(nul_in_file_name()));
     for (;;) {
         const int fd = open(c_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EINTR) return fail(Error::from_errno(errno));
     }
-}
-
-Status write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::from_errno(errno));
-        }
-        if (written == 0) {
-            return fail(
-                Error::os(OsError::simple(ErrorKind::WriteZero, "failed to write whole buffer")));
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 }  // namespace
@@ -59,7 +40,28 @@ Status write_file(const std::string& path, std::string_view content) {
     const Result<int> fd = open_for_writing(path);
     if (!fd) return fail(fd.error());
     const FileDescriptor file(*fd);
-    return write_all(file.get(), content);
+    const auto written = write_fully(file.get(), content.data(), content.size());
+    if (written) return {};
+    if (written.error() == 0) {
+        return fail(
+            Error::os(OsError::simple(ErrorKind::WriteZero, "failed to write whole buffer")));
+    }
+    return fail(Error::from_errno(written.error()));
+}
+
+std::expected<void, int> write_fully(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno);
+        }
+        if (written == 0) return std::unexpected(0);
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
 }
 
 }  // namespace morvel

@@ -1,6 +1,8 @@
 // Writing a whole file in place: no temporary file, no rename, no sync.
 #pragma once
 
+#include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,11 @@ namespace morvel {
 // are repeated; a call that accepts nothing fails with WriteZero. The file
 // is closed on every path; an error from closing is ignored.
 Status write_file(const std::string& path, std::string_view content);
+
+// Offers the whole unwritten remainder of `size` bytes to one write call at a
+// time until nothing is left, repeating interrupted calls and continuing
+// partial ones. Fails with the error number of a failed call, or with 0 when
+// a call accepts no bytes; each caller words that its own way.
+std::expected<void, int> write_fully(int fd, const void* data, std::size_t size);
 
 }  // namespace morvel
