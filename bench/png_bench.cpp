@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_filter.hpp"
-#include "platform/png_writer.hpp"
-#include "platform/png_zlib.hpp"
+#include "png/filter.hpp"
+#include "png/writer.hpp"
+#include "png/zlib.hpp"
 
 namespace {
 

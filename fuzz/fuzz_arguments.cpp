@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "support/check.hpp"
 
 namespace {

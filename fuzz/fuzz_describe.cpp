@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "platform/error.hpp"
-#include "platform/quote.hpp"
-#include "platform/utf8.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
 #include "support/check.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
-#include "platform/png_writer.hpp"
+#include "png/writer.hpp"
 #include "support/check.hpp"
 #include "support/scratch_file.hpp"
 

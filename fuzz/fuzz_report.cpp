@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 #include "support/check.hpp"
 #include "support/json_reader.hpp"
 #include "video_info/models.hpp"

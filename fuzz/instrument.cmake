@@ -18,5 +18,5 @@ endif()
 # instruction set from the command line instead (it is still chosen at run
 # time only where the processor has AVX2).
 add_compile_options(-Wno-unknown-pragmas)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/png_filter_avx2.cpp
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/png/filter_avx2.cpp
                             PROPERTIES COMPILE_OPTIONS -mavx2)

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace morvel::fuzz {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace morvel::argparse {
 

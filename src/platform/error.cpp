@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/quote.hpp"
-#include "platform/utf8.hpp"
+#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 // g++ always defines _GNU_SOURCE, which hides the XSI strerror_r behind
 // glibc's GNU one; the XSI form stays reachable under this name.

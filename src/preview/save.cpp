@@ -1,7 +1,7 @@
 #include "preview/save.hpp"
 
 #include "platform/create_dirs.hpp"
-#include "platform/png_writer.hpp"
+#include "png/writer.hpp"
 
 namespace morvel {
 

@@ -8,7 +8,7 @@
 
 #include "ffmpeg/input.hpp"
 #include "ffmpeg/owners.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace morvel {
 

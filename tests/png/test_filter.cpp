@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_filter.hpp"
+#include "png/filter.hpp"
 #include "png/png_check.hpp"
 
 namespace morvel {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_chunks.hpp"
-#include "platform/png_file.hpp"
-#include "platform/png_writer.hpp"
-#include "platform/png_zlib.hpp"
+#include "png/chunks.hpp"
+#include "png/file.hpp"
+#include "png/writer.hpp"
+#include "png/zlib.hpp"
 #include "png/png_check.hpp"
 #include "support/media.hpp"
 

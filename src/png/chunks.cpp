@@ -1,8 +1,8 @@
-#include "platform/png_chunks.hpp"
+#include "png/chunks.hpp"
 
 #include <algorithm>
 
-#include "platform/png_zlib.hpp"
+#include "png/zlib.hpp"
 
 namespace morvel {
 

@@ -1,8 +1,8 @@
 // The filter kernel for SSE2, which every x86-64 processor has.
 #include <emmintrin.h>
 
-#include "platform/png_filter.hpp"
-#include "platform/png_filter_kernel.hpp"
+#include "png/filter.hpp"
+#include "png/filter_kernel.hpp"
 
 namespace morvel {
 

@@ -4,7 +4,7 @@
 // Code points written as a code-point escape in quoted text: Grapheme_Extend,
 // and the general categories Zs (but U+0020), Zl, Zp, Cc, Cf, Cs, Co and Cn.
 
-#include "platform/unicode_tables.hpp"
+#include "text/unicode_tables.hpp"
 
 namespace morvel::unicode {
 

@@ -1,4 +1,4 @@
-#include "platform/png_filter.hpp"
+#include "png/filter.hpp"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/quote.hpp"
-#include "platform/unicode_class.hpp"
-#include "platform/unicode_tables.hpp"
-#include "platform/utf8.hpp"
+#include "text/quote.hpp"
+#include "text/unicode_class.hpp"
+#include "text/unicode_tables.hpp"
+#include "text/utf8.hpp"
 
 namespace morvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/png_file.hpp"
+#include "png/file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

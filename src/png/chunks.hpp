@@ -5,7 +5,7 @@
 #include <span>
 
 #include "platform/error.hpp"
-#include "platform/png_file.hpp"
+#include "png/file.hpp"
 
 namespace morvel {
 

@@ -1,9 +1,9 @@
-#include "platform/unicode_class.hpp"
+#include "text/unicode_class.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-#include "platform/unicode_tables.hpp"
+#include "text/unicode_tables.hpp"
 
 namespace morvel::unicode {
 

@@ -1,10 +1,10 @@
-#include "platform/quote.hpp"
+#include "text/quote.hpp"
 
 #include <charconv>
 #include <cstdint>
 
-#include "platform/unicode_class.hpp"
-#include "platform/utf8.hpp"
+#include "text/unicode_class.hpp"
+#include "text/utf8.hpp"
 
 namespace morvel {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/error.hpp"
-#include "platform/png_filter.hpp"
-#include "platform/png_zlib.hpp"
+#include "png/filter.hpp"
+#include "png/zlib.hpp"
 
 namespace morvel {
 

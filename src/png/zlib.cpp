@@ -1,4 +1,4 @@
-#include "platform/png_zlib.hpp"
+#include "png/zlib.hpp"
 
 #include <isa-l.h>
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "platform/png_filter.hpp"
+#include "png/filter.hpp"
 
 #pragma GCC target("avx2")
-#include "platform/png_filter_kernel.hpp"
+#include "png/filter_kernel.hpp"
 
 namespace morvel {
 

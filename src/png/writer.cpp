@@ -1,9 +1,9 @@
-#include "platform/png_writer.hpp"
+#include "png/writer.hpp"
 
 #include <algorithm>
 
-#include "platform/png_chunks.hpp"
-#include "platform/png_file.hpp"
+#include "png/chunks.hpp"
+#include "png/file.hpp"
 
 namespace morvel {
 
