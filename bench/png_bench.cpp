@@ -1,4 +1,4 @@
-// The PNG writer on a real 1920×1080 video frame (decoded from ffmpeg's
+// The PNG encoder on a real 1920×1080 video frame (decoded from ffmpeg's
 // testsrc2) and on noise, which takes the stored form.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "png/encoder.hpp"
+#include "png/file.hpp"
 #include "png/filter.hpp"
-#include "png/writer.hpp"
 #include "png/zlib.hpp"
 
 namespace {
@@ -114,18 +115,19 @@ void deflate_alone(benchmark::State& state) {
 }
 BENCHMARK(deflate_alone)->Unit(benchmark::kMillisecond);
 
-// The whole encode to a file: filters, deflate, CRC, buffered writes.
+// The whole encode to a file: filters, deflate, CRC, the file's one write.
 void encode_to_file(benchmark::State& state) {
     const Bytes& rgba = frame(state);
     const std::string path = MORVEL_BENCH_DIR "/encoded.png";
-    morvel::PngWriter writer;
+    morvel::PngEncoder encoder;
     for (auto _ : state) {
         // A new file, as each run's are: overwriting one makes ext4 flush it
         // at close.
         state.PauseTiming();
         unlink(path.c_str());
         state.ResumeTiming();
-        if (!writer.write(path, rgba, width, height)) {
+        const auto png = encoder.encode(rgba, width, height);
+        if (!png || !morvel::write_png_file(path, png->bytes(), width, height)) {
             state.SkipWithError("write failed");
             return;
         }

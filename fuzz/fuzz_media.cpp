@@ -25,15 +25,16 @@ void capture(const std::string& path) {
     auto decoder = morvel::open_video(path);
     if (!decoder) return;
     const double duration = decoder->duration_seconds;
+    // One canvas for all times, as the job reuses it.
+    morvel::RgbaCanvas canvas;
     // The times of a three-shot schedule, then one past the end.
     for (const double seconds : {duration / 4, duration / 2, duration * 3 / 4, duration + 1}) {
         auto frame = morvel::grab_frame_at_time(*decoder, seconds);
         if (!frame || !*frame) continue;
         if (long{decoder->width} * decoder->height > max_pixels) continue;
-        const auto rgba = morvel::frame_to_rgba(**frame, decoder->width, decoder->height);
-        if (rgba) {
-            require(rgba->size() == std::size_t(decoder->width) * decoder->height * 4,
-                    "a converted buffer has the open-time size");
+        if (morvel::frame_to_rgba(**frame, decoder->width, decoder->height, canvas)) {
+            require(canvas.picture.size() == std::size_t(decoder->width) * decoder->height * 4,
+                    "a converted picture has the open-time size");
         }
     }
 }

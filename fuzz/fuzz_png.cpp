@@ -1,18 +1,17 @@
-// The PNG writer on arbitrary sizes and pixels: every file decodes (with
-// libpng) to exactly the pixels given, and a zero size is refused with an
-// empty file left behind.
+// The PNG encoder on arbitrary sizes and pixels: every image decodes (with
+// libpng) to exactly the pixels given, and a zero size is refused.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <png.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/error.hpp"
-#include "png/writer.hpp"
+#include "png/encoder.hpp"
 #include "support/check.hpp"
-#include "support/scratch_file.hpp"
 
 namespace {
 
@@ -30,7 +29,8 @@ std::vector<std::uint8_t> pixels(FuzzedDataProvider& input, std::size_t size) {
     return bytes;
 }
 
-std::vector<std::uint8_t> decode(const std::string& file, std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint8_t> decode(std::span<const std::uint8_t> file, std::uint32_t width,
+                                 std::uint32_t height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     require(png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0,
@@ -46,10 +46,9 @@ std::vector<std::uint8_t> decode(const std::string& file, std::uint32_t width, s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static morvel::fuzz::ScratchFile file;
-    // One writer for all inputs: its working memory carries over, as it
+    // One encoder for all inputs: its working memory carries over, as it
     // does from frame to frame.
-    static morvel::PngWriter writer;
+    static morvel::PngEncoder encoder;
 
     FuzzedDataProvider input(data, size);
     const auto width = input.ConsumeIntegralInRange<std::uint32_t>(0, 300);
@@ -59,14 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes past the image belong to the caller and must not show up.
     const std::vector<std::uint8_t> rgba = pixels(input, image_size + extra);
 
-    const morvel::Status written = writer.write(file.path(), rgba, width, height);
+    const morvel::Result<morvel::EncodedPng> png = encoder.encode(rgba, width, height);
     if (width == 0 || height == 0) {
-        require(!written, "a zero size is refused");
-        require(file.read().empty(), "a refused image leaves the file empty");
+        require(!png, "a zero size is refused");
         return 0;
     }
-    require(written.has_value(), "the image is written");
-    const std::vector<std::uint8_t> decoded = decode(file.read(), width, height);
+    require(png.has_value(), "the image is encoded");
+    const std::vector<std::uint8_t> decoded = decode(png->bytes(), width, height);
     require(decoded.size() == image_size &&
                 std::memcmp(decoded.data(), rgba.data(), image_size) == 0,
             "the file holds exactly the pixels given");

@@ -25,6 +25,8 @@ OsError OsError::custom(ErrorKind kind, std::string text) {
     return OsError{Form::Custom, 0, kind, std::move(text)};
 }
 
+Error memory_refused() { return Error::own("Out of memory"); }
+
 ErrorKind kind_from_errno(int code) {
     switch (code) {
         case EPERM: case EACCES: return ErrorKind::PermissionDenied;

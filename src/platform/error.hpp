@@ -113,6 +113,10 @@ inline std::unexpected<Error> fail_own(std::string text) {
     return std::unexpected(Error::own(std::move(text)));
 }
 
+// The own message for memory that the system refused. Short enough for the
+// string's own inline storage, so making it needs no memory either.
+Error memory_refused();
+
 // The kind an error number maps to on Linux x86-64.
 ErrorKind kind_from_errno(int code);
 // The kind's name as printed, e.g. "NotFound".

@@ -4,43 +4,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/c_path.hpp"
 
 namespace morvel {
 
-namespace {
-
-// Closes the descriptor when the write is over, whichever way it ended.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-Result<int> open_for_writing(const std::string& path) {
+Result<OutputFile> OutputFile::create(const std::string& path) {
     const Result<std::string> c_path = to_c_path(path);
     if (!c_path) return fail(Error::os(nul_in_file_name()));
     for (;;) {
         const int fd = open(c_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) return OutputFile(fd);
         if (errno != EINTR) return fail(Error::from_errno(errno));
     }
 }
 
-}  // namespace
+OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::expected<void, int> OutputFile::write_all(const void* data, std::size_t size) const {
+    return write_fully(fd_, data, size);
+}
 
 Status write_file(const std::string& path, std::string_view content) {
-    const Result<int> fd = open_for_writing(path);
-    if (!fd) return fail(fd.error());
-    const FileDescriptor file(*fd);
-    const auto written = write_fully(file.get(), content.data(), content.size());
+    const Result<OutputFile> file = OutputFile::create(path);
+    if (!file) return fail(file.error());
+    const auto written = file->write_all(content.data(), content.size());
     if (written) return {};
     if (written.error() == 0) {
         return fail(

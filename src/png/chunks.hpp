@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/error.hpp"
-#include "png/file.hpp"
+#include "png/encoded.hpp"
 
 namespace morvel {
 
@@ -17,27 +16,33 @@ inline constexpr ChunkType chunk_idat = {'I', 'D', 'A', 'T'};
 inline constexpr ChunkType chunk_iend = {'I', 'E', 'N', 'D'};
 
 inline constexpr std::uint32_t chunk_data_max = 2147483647;
+// Length, type and CRC around a chunk's data.
+inline constexpr std::uint64_t chunk_overhead = 12;
 
 void put_u32_be(std::uint8_t* bytes, std::uint32_t value);
 
-Status write_chunk(PngFile& file, const ChunkType& type, std::span<const std::uint8_t> data);
+void write_chunk(EncodedPng& png, const ChunkType& type, std::span<const std::uint8_t> data);
+
+// The bytes that a zlib stream of `stream_length` bytes takes as IDAT chunks
+// of at most `piece_max` bytes of data each.
+std::uint64_t idat_size(std::uint64_t stream_length, std::uint32_t piece_max = chunk_data_max);
 
 // Writes a zlib stream of known length as consecutive IDAT chunks of at
 // most `piece_max` bytes of data each, in whatever pieces it arrives.
 class IdatWriter {
 public:
-    IdatWriter(PngFile& file, std::uint64_t stream_length,
+    IdatWriter(EncodedPng& png, std::uint64_t stream_length,
                std::uint32_t piece_max = chunk_data_max);
 
-    Status write(std::span<const std::uint8_t> bytes);
+    void write(std::span<const std::uint8_t> bytes);
     // After the last byte of the stream: the last chunk's CRC.
-    Status finish();
+    void finish();
 
 private:
-    Status begin_chunk();
-    Status end_chunk();
+    void begin_chunk();
+    void end_chunk();
 
-    PngFile& file_;
+    EncodedPng& png_;
     std::uint64_t stream_left_;
     std::uint32_t piece_max_;
     std::uint32_t chunk_left_ = 0;

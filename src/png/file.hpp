@@ -1,9 +1,7 @@
-// The output side of the PNG writer: one file written through one
-// 8,192-byte buffer, every failure an image-encoding error.
+// The output side of the PNG encoder: an encoded image written as one file,
+// every failure an image-encoding error.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,29 +10,17 @@
 
 namespace morvel {
 
-class PngFile {
-public:
-    // Opens `path` write-only, created (mode 0666 less the umask) or cut to
-    // length 0, close-on-exec.
-    static Result<PngFile> create(const std::string& path);
-
-    PngFile(PngFile&& other) noexcept;
-    PngFile& operator=(PngFile&&) = delete;
-    ~PngFile();  // closes; a failing close is ignored
-
-    Status write(std::span<const std::uint8_t> bytes);
-    Status flush();
-
-private:
-    explicit PngFile(int fd) : fd_(fd) {}
-    Status write_through(std::span<const std::uint8_t> bytes);
-
-    int fd_ = -1;
-    std::size_t used_ = 0;
-    std::array<std::uint8_t, 8192> buffer_;
-};
-
 // The image-encoding error for one of the encoder's own messages.
 Error image_error(std::string message);
+
+// A width of 0 is refused, then a height of 0: no PNG image has either.
+Status refuse_zero_size(std::uint32_t width, std::uint32_t height);
+
+// Writes the encoded image `png` as the file `path`, opened write-only,
+// created (mode 0666 less the umask) or cut to length 0, close-on-exec. A
+// width or height of 0 is refused after the open, which leaves the file
+// empty; a failed write names the system's message for its error.
+Status write_png_file(const std::string& path, std::span<const std::uint8_t> png,
+                      std::uint32_t width, std::uint32_t height);
 
 }  // namespace morvel

@@ -1,6 +1,7 @@
 #include "png/filter.hpp"
 
 #include <cstring>
+#include <new>
 
 namespace morvel {
 
@@ -16,14 +17,18 @@ bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
     if (size > size_) {
-        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        size_ = size;
+        bytes_.reset(new (std::nothrow) std::uint8_t[size]);
+        size_ = bytes_ ? size : 0;
     }
     return bytes_.get();
 }
 
 RowFilter::RowFilter()
     : kernel_(cpu_has_avx2() ? filter_candidates_avx2 : filter_candidates_sse2) {}
+
+bool RowFilter::reserve(std::size_t row_len) {
+    return candidates_.at_least(4 * row_len) != nullptr && zero_row_.at_least(row_len) != nullptr;
+}
 
 FilterType RowFilter::filter_row(const std::uint8_t* row, const std::uint8_t* prior,
                                  std::size_t len, std::uint8_t* out) {

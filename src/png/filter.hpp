@@ -40,6 +40,7 @@ bool cpu_has_avx2();
 // more, never shrinks, and is not cleared.
 class ScratchBuffer {
 public:
+    // Null when the memory is refused; what was held before is then gone.
     std::uint8_t* at_least(std::size_t size);
 
 private:
@@ -50,6 +51,11 @@ private:
 class RowFilter {
 public:
     RowFilter();
+
+    // Takes the working memory for rows of `row_len` bytes ahead of the
+    // filtering, so that the rows themselves allocate nothing. False when
+    // the memory is refused.
+    bool reserve(std::size_t row_len);
 
     // Filters the rows of `pixels`, each `row_len` bytes, into `out`: per row
     // the chosen filter type, then the row filtered with it. The row above

@@ -3,6 +3,7 @@
 #include <isa-l.h>
 
 #include <limits>
+#include <new>
 
 namespace morvel {
 
@@ -24,7 +25,7 @@ void stored_block_head(std::uint8_t head[5], std::size_t length, bool final) {
     head[4] = static_cast<std::uint8_t>(nlen >> 8);
 }
 
-ZlibDeflater::ZlibDeflater() : stream_(std::make_unique<isal_zstream>()) {}
+ZlibDeflater::ZlibDeflater() = default;
 
 ZlibDeflater::~ZlibDeflater() = default;
 
@@ -32,7 +33,9 @@ bool ZlibDeflater::takes(std::uint64_t size) {
     return stored_zlib_size(size) <= std::numeric_limits<std::uint32_t>::max();
 }
 
-void ZlibDeflater::start(std::span<std::uint8_t> output) {
+bool ZlibDeflater::start(std::span<std::uint8_t> output) {
+    if (!stream_) stream_.reset(new (std::nothrow) isal_zstream);
+    if (!stream_) return false;
     isal_zstream& stream = *stream_;
     isal_deflate_init(&stream);
     stream.next_out = output.data();
@@ -40,6 +43,7 @@ void ZlibDeflater::start(std::span<std::uint8_t> output) {
     stream.level = 0;
     stream.gzip_flag = IGZIP_ZLIB;
     stream.flush = NO_FLUSH;
+    return true;
 }
 
 bool ZlibDeflater::take(std::span<const std::uint8_t> input, bool last) {

@@ -41,8 +41,9 @@ public:
 
     // Begins a zlib stream into `output`, whose size caps the stream: the
     // caller gives it the stored form's length, so a stream that does not
-    // fit would have come out longer than the stored form.
-    void start(std::span<std::uint8_t> output);
+    // fit would have come out longer than the stored form. The deflater's
+    // own state is made at the first start; false when that memory is refused.
+    bool start(std::span<std::uint8_t> output);
 
     // Compresses `input` onto the stream, `last` for the final piece. False
     // once the stream has outgrown the output; the stream is then abandoned.

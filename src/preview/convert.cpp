@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "ffmpeg/libav.hpp"
 #include "ffmpeg/owners.hpp"
@@ -24,41 +26,53 @@ bool fits_in_buffer(int width, int height) {
 // libswscale's SIMD converters write whole blocks of pixels: into rows packed
 // without padding they write past the buffer's end (narrow pictures) or leave
 // the last columns unconverted (widths such as 854). They therefore write into
-// a frame laid out by FFmpeg itself, with aligned and padded rows.
-ffmpeg::FramePtr padded_rgba_frame(int width, int height) {
+// a frame laid out by FFmpeg itself, with aligned and padded rows, made once
+// and kept in the canvas.
+Result<AVFrame*> padded_rgba_frame(RgbaCanvas& canvas, int width, int height) {
+    AVFrame* kept = canvas.padded.get();
+    if (kept != nullptr && kept->width == width && kept->height == height) return kept;
     ffmpeg::FramePtr frame{av_frame_alloc()};
-    if (!frame) return {};
+    if (!frame) return fail(memory_refused());
     frame->format = AV_PIX_FMT_RGBA;
     frame->width = width;
     frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
-    return frame;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return fail(memory_refused());
+    canvas.padded = std::move(frame);
+    return canvas.padded.get();
 }
 
 // Rows of whole 64-byte blocks are laid out alike packed and padded, so those
 // pictures are converted straight into the buffer, which leaves room past its
-// end for block writes, and skip a second picture's worth of fresh memory.
+// end for block writes, and skip a second picture's worth of memory.
 bool rows_pack_like_padded(int width) { return width * bytes_per_pixel % 64 == 0; }
 
-// Converts into a padded frame, then copies the rows that libswscale wrote
-// into `planes`; the others stay zero. Returns what sws_scale returned.
+// Converts into the padded frame, then copies the rows that libswscale wrote
+// into `planes`. Returns what sws_scale returned.
 Result<int> scale_through_padded_frame(SwsContext* context, const AVFrame& frame,
-                                       std::uint8_t* const planes[4], const int line_sizes[4],
-                                       int width, int height) {
-    const ffmpeg::FramePtr target = padded_rgba_frame(width, height);
-    if (!target) return fail_own("Failed to allocate RGBA frame");
-    const int rows = sws_scale(context, frame.data, frame.linesize, 0, frame.height, target->data,
-                               target->linesize);
+                                       RgbaCanvas& canvas, std::uint8_t* const planes[4],
+                                       const int line_sizes[4], int width, int height) {
+    const Result<AVFrame*> target = padded_rgba_frame(canvas, width, height);
+    if (!target) return fail(target.error());
+    const int rows = sws_scale(context, frame.data, frame.linesize, 0, frame.height,
+                               (*target)->data, (*target)->linesize);
     if (rows >= 0) {
-        av_image_copy_plane(planes[0], line_sizes[0], target->data[0], target->linesize[0],
+        av_image_copy_plane(planes[0], line_sizes[0], (*target)->data[0], (*target)->linesize[0],
                             line_sizes[0], std::min(rows, height));
     }
     return rows;
 }
 
+// The picture is reused from capture to capture, so rows that libswscale did
+// not write are cleared: they are transparent black, never an earlier picture.
+void clear_rows_from(PixelBuffer& picture, int row, int height, int line_size) {
+    if (row >= height) return;
+    const std::size_t offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(line_size);
+    std::memset(picture.data() + offset, 0, picture.size() - offset);
+}
+
 }  // namespace
 
-Result<PixelBuffer> frame_to_rgba(const AVFrame& frame, int width, int height) {
+Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& canvas) {
     if (!fits_in_buffer(width, height)) return fail_own("Picture too large to convert");
     // A fresh context per frame: the frame's size and format may change mid-stream.
     const ffmpeg::SwsContextPtr context{
@@ -66,19 +80,27 @@ Result<PixelBuffer> frame_to_rgba(const AVFrame& frame, int width, int height) {
                        height, AV_PIX_FMT_RGBA, 0, nullptr, nullptr, nullptr)};
     if (!context) return fail_own("Failed to create sws_context");
 
-    PixelBuffer buffer = PixelBuffer::zeroed(static_cast<std::size_t>(width) *
-                                             static_cast<std::size_t>(height) * bytes_per_pixel);
+    const std::size_t size =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytes_per_pixel;
+    if (canvas.picture.size() != size) {
+        Result<PixelBuffer> picture = PixelBuffer::zeroed(size);
+        if (!picture) return fail(picture.error());
+        canvas.picture = std::move(*picture);
+    }
     std::uint8_t* planes[4] = {};
     int line_sizes[4] = {};
-    av_image_fill_arrays(planes, line_sizes, buffer.data(), AV_PIX_FMT_RGBA, width, height, 1);
+    av_image_fill_arrays(planes, line_sizes, canvas.picture.data(), AV_PIX_FMT_RGBA, width, height,
+                         1);
     const Result<int> rows =
         rows_pack_like_padded(width)
             ? sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes,
                         line_sizes)
-            : scale_through_padded_frame(context.get(), frame, planes, line_sizes, width, height);
+            : scale_through_padded_frame(context.get(), frame, canvas, planes, line_sizes, width,
+                                         height);
     if (!rows) return fail(rows.error());
     if (*rows < 0) return fail_own("sws_scale failed");
-    return buffer;
+    clear_rows_from(canvas.picture, *rows, height, line_sizes[0]);
+    return {};
 }
 
 }  // namespace morvel

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace morvel {
 
@@ -16,12 +15,12 @@ std::size_t round_up(std::size_t value, std::size_t unit) {
     return (value + unit - 1) / unit * unit;
 }
 
-// Fresh anonymous pages are zero already, so nothing fills them a second time.
+// Fresh anonymous pages are zero already, so nothing fills them a second
+// time. Null when the system refuses the mapping.
 std::uint8_t* map_fresh(std::size_t length) {
     void* mapped =
         mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) std::abort();
-    return static_cast<std::uint8_t*>(mapped);
+    return mapped == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(mapped);
 }
 
 // Touching fresh memory for the first time costs a fault per page, which on
@@ -30,6 +29,7 @@ std::uint8_t* map_fresh(std::size_t length) {
 // boundary, and madvise failing only leaves small pages.
 std::uint8_t* map_huge(std::size_t length) {
     std::uint8_t* mapped = map_fresh(length + huge_page);
+    if (mapped == nullptr) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     auto* aligned = reinterpret_cast<std::uint8_t*>(round_up(start, huge_page));
     const std::size_t head = static_cast<std::size_t>(aligned - mapped);
@@ -43,13 +43,16 @@ std::uint8_t* map_huge(std::size_t length) {
 
 void PixelBuffer::Unmap::operator()(std::uint8_t* bytes) const { munmap(bytes, length); }
 
-PixelBuffer PixelBuffer::zeroed(std::size_t size) {
+Result<PixelBuffer> PixelBuffer::zeroed(std::size_t size) {
     PixelBuffer buffer;
     if (size == 0) return buffer;
-    if (size > SIZE_MAX / 2) std::abort();  // far beyond any mapping; rounding stays in range
+    // Far beyond any mapping; refusing it here keeps the rounding in range.
+    if (size > SIZE_MAX / 2) return fail(memory_refused());
     const bool large = size >= huge_page;
     const std::size_t length = round_up(size + tail_room, large ? huge_page : small_page);
-    buffer.data_ = {large ? map_huge(length) : map_fresh(length), Unmap{length}};
+    std::uint8_t* mapped = large ? map_huge(length) : map_fresh(length);
+    if (mapped == nullptr) return fail(memory_refused());
+    buffer.data_ = {mapped, Unmap{length}};
     buffer.size_ = size;
     return buffer;
 }

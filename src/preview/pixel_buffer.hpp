@@ -7,6 +7,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/error.hpp"
+
 namespace morvel {
 
 class PixelBuffer {
@@ -15,9 +17,8 @@ public:
 
     // `size` zero bytes, then at least `tail_room` writable bytes that are
     // not part of the picture, where SIMD converters may write whole blocks
-    // past its last row. Running out of memory ends the process: there is no
-    // error value for it.
-    static PixelBuffer zeroed(std::size_t size);
+    // past its last row. Memory that the system refuses is memory_refused().
+    static Result<PixelBuffer> zeroed(std::size_t size);
     static constexpr std::size_t tail_room = 128;
 
     bool empty() const { return size_ == 0; }

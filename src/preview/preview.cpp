@@ -5,7 +5,7 @@
 
 #include "ffmpeg/owners.hpp"
 #include "preview/convert.hpp"
-#include "preview/pixel_buffer.hpp"
+#include "png/encoder.hpp"
 #include "preview/save.hpp"
 #include "preview/seek_decode.hpp"
 
@@ -28,25 +28,34 @@ Status reserve_exactly(std::vector<T>& list, std::uint64_t count) {
     return {};
 }
 
-// One pixel buffer per capture time: empty where no frame was had.
-Result<std::vector<PixelBuffer>> capture(VideoDecoder& decoder, const std::vector<double>& times) {
-    std::vector<PixelBuffer> buffers;
-    if (Status reserved = reserve_exactly(buffers, times.size()); !reserved) {
+// One encoded PNG image per capture time: empty where no frame was had. Each
+// frame is converted into the one canvas and encoded at once, so a run holds
+// compressed screenshots, not raw pictures.
+Result<std::vector<EncodedPng>> capture(VideoDecoder& decoder, const std::vector<double>& times) {
+    std::vector<EncodedPng> screenshots;
+    if (Status reserved = reserve_exactly(screenshots, times.size()); !reserved) {
         return fail(std::move(reserved.error()));
     }
+    RgbaCanvas canvas;
+    PngEncoder encoder;
     for (const double time : times) {
         Result<ffmpeg::FramePtr> frame = grab_frame_at_time(decoder, time);
         if (!frame) return fail(std::move(frame.error()));
         if (!*frame) {
-            buffers.emplace_back();
+            screenshots.emplace_back();
             continue;
         }
-        Result<PixelBuffer> buffer = frame_to_rgba(**frame, decoder.width, decoder.height);
+        const Status converted = frame_to_rgba(**frame, decoder.width, decoder.height, canvas);
         frame->reset();
-        if (!buffer) return fail(std::move(buffer.error()));
-        buffers.push_back(std::move(*buffer));
+        if (!converted) return fail(converted.error());
+        // The files use the open-time size, handed on bit for bit.
+        Result<EncodedPng> png =
+            encoder.encode(canvas.picture.bytes(), static_cast<std::uint32_t>(decoder.width),
+                           static_cast<std::uint32_t>(decoder.height));
+        if (!png) return fail(std::move(png.error()));
+        screenshots.push_back(std::move(*png));
     }
-    return buffers;
+    return screenshots;
 }
 
 }  // namespace
@@ -71,11 +80,10 @@ Status generate_previews(const std::string& video, const std::string& output, st
 
     const Result<std::vector<double>> times = capture_times(count, decoder->duration_seconds);
     if (!times) return fail(times.error());
-    const Result<std::vector<PixelBuffer>> buffers = capture(*decoder, *times);
-    if (!buffers) return fail(buffers.error());
-    if (buffers->empty()) return {};
-    // The files use the open-time size, handed on bit for bit.
-    return save_png(output, *buffers, static_cast<std::uint32_t>(decoder->width),
+    const Result<std::vector<EncodedPng>> screenshots = capture(*decoder, *times);
+    if (!screenshots) return fail(screenshots.error());
+    if (screenshots->empty()) return {};
+    return save_png(output, *screenshots, static_cast<std::uint32_t>(decoder->width),
                     static_cast<std::uint32_t>(decoder->height));
 }
 

@@ -83,9 +83,10 @@ PixelBuffer capture_rgba(VideoDecoder& decoder, double seconds) {
     Result<ffmpeg::FramePtr> frame = grab_frame_at_time(decoder, seconds);
     EXPECT_TRUE(frame.has_value());
     if (!frame || !*frame) return {};
-    Result<PixelBuffer> buffer = frame_to_rgba(**frame, decoder.width, decoder.height);
-    EXPECT_TRUE(buffer.has_value()) << describe(buffer.error());
-    return buffer ? std::move(*buffer) : PixelBuffer{};
+    RgbaCanvas canvas;
+    const Status converted = frame_to_rgba(**frame, decoder.width, decoder.height, canvas);
+    EXPECT_TRUE(converted.has_value()) << describe(converted.error());
+    return converted ? std::move(canvas.picture) : PixelBuffer{};
 }
 
 double mean_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {

@@ -27,6 +27,15 @@ ffmpeg::FramePtr flat_frame(int width, int height, std::uint8_t y, std::uint8_t 
     return frame;
 }
 
+// One conversion into a canvas of its own.
+Result<PixelBuffer> convert(const AVFrame& frame, int width, int height) {
+    RgbaCanvas canvas;
+    if (Status converted = frame_to_rgba(frame, width, height, canvas); !converted) {
+        return std::unexpected(std::move(converted.error()));
+    }
+    return std::move(canvas.picture);
+}
+
 std::string message_of(const Result<PixelBuffer>& result) {
     return result ? "success" : describe(result.error());
 }
@@ -43,7 +52,7 @@ TEST(FrameToRgba, ConvertsAndScalesToTheRequestedSize) {
     };
     for (const Case& c : cases) {
         const ffmpeg::FramePtr white = flat_frame(c.frame_width, c.frame_height, 235, 128, 128);
-        const Result<PixelBuffer> buffer = frame_to_rgba(*white, c.width, c.height);
+        const Result<PixelBuffer> buffer = convert(*white, c.width, c.height);
         ASSERT_TRUE(buffer.has_value()) << message_of(buffer);
         ASSERT_EQ(buffer->size(), static_cast<std::size_t>(c.width * c.height * 4));
         const auto bytes = buffer->bytes();
@@ -55,7 +64,7 @@ TEST(FrameToRgba, ConvertsAndScalesToTheRequestedSize) {
 
 TEST(FrameToRgba, PixelsAreRedGreenBlueAlpha) {
     // Limited-range pure red in BT.601.
-    const Result<PixelBuffer> red = frame_to_rgba(*flat_frame(4, 2, 81, 90, 240), 4, 2);
+    const Result<PixelBuffer> red = convert(*flat_frame(4, 2, 81, 90, 240), 4, 2);
     ASSERT_TRUE(red.has_value()) << message_of(red);
     const std::uint8_t* pixel = red->data();
     EXPECT_GE(pixel[0], 250);
@@ -109,10 +118,24 @@ TEST(FrameToRgba, EveryRowLayoutGivesThePaddedFramesPixels) {
     const Case cases[] = {{16, 2}, {64, 6}, {1920, 4}, {3840, 2}, {854, 6}, {3, 2}, {24, 4}};
     for (const Case& c : cases) {
         const ffmpeg::FramePtr frame = busy_frame(c.width, c.height);
-        const Result<PixelBuffer> buffer = frame_to_rgba(*frame, c.width, c.height);
+        const Result<PixelBuffer> buffer = convert(*frame, c.width, c.height);
         ASSERT_TRUE(buffer.has_value()) << message_of(buffer);
         const std::vector<std::uint8_t> expected = reference_rgba(*frame, c.width, c.height);
         EXPECT_TRUE(std::ranges::equal(buffer->bytes(), expected)) << c.width << "x" << c.height;
+    }
+}
+
+// The canvas is reused from capture to capture: each conversion leaves
+// exactly its own picture, straight or through the padded frame.
+TEST(FrameToRgba, AReusedCanvasHoldsOnlyTheLatestPicture) {
+    for (const int width : {64, 854, 3}) {
+        RgbaCanvas canvas;
+        ASSERT_TRUE(frame_to_rgba(*busy_frame(width, 6), width, 6, canvas));
+        const ffmpeg::FramePtr red = flat_frame(width, 6, 81, 90, 240);
+        ASSERT_TRUE(frame_to_rgba(*red, width, 6, canvas));
+        const Result<PixelBuffer> fresh = convert(*red, width, 6);
+        ASSERT_TRUE(fresh.has_value()) << message_of(fresh);
+        EXPECT_TRUE(std::ranges::equal(canvas.picture.bytes(), fresh->bytes())) << width;
     }
 }
 
@@ -135,7 +158,7 @@ TEST(FrameToRgba, RefusalsHaveTheirOwnMessages) {
         {white.get(), 2147483647, 2147483647, "\"Picture too large to convert\""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(message_of(frame_to_rgba(*c.frame, c.width, c.height)), c.expected)
+        EXPECT_EQ(message_of(convert(*c.frame, c.width, c.height)), c.expected)
             << c.width << "x" << c.height;
     }
 }

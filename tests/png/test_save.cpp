@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "png/png_check.hpp"
+#include "png/encoder.hpp"
 #include "preview/save.hpp"
 #include "support/media.hpp"
 #include "support/unprivileged.hpp"
@@ -20,20 +21,22 @@ using test::read_file;
 constexpr std::uint32_t width = 6, height = 4;
 constexpr std::size_t frame_size = width * height * 4;
 
-PixelBuffer frame(std::size_t size, std::uint32_t seed) {
-    PixelBuffer buffer = PixelBuffer::zeroed(size);
-    const auto bytes = test::noise(size, seed);
-    std::copy(bytes.begin(), bytes.end(), buffer.data());
-    return buffer;
+// The screenshot of a capture: noise seeded with `seed`, encoded at
+// width × height as the capture loop encodes it.
+EncodedPng screenshot(std::uint32_t seed) {
+    PngEncoder encoder;
+    Result<EncodedPng> png = encoder.encode(test::noise(frame_size, seed), width, height);
+    EXPECT_TRUE(png.has_value());
+    return png ? std::move(*png) : EncodedPng{};
 }
 
-// Entry i holds noise seeded with i, or nothing.
-std::vector<PixelBuffer> frames(const std::vector<bool>& present) {
-    std::vector<PixelBuffer> buffers;
+// Entry i holds the screenshot seeded with i, or nothing.
+std::vector<EncodedPng> screenshots(const std::vector<bool>& present) {
+    std::vector<EncodedPng> list;
     for (std::size_t i = 0; i < present.size(); ++i) {
-        buffers.push_back(present[i] ? frame(frame_size, i) : PixelBuffer());
+        list.push_back(present[i] ? screenshot(static_cast<std::uint32_t>(i)) : EncodedPng());
     }
-    return buffers;
+    return list;
 }
 
 std::string description(const Status& status) {
@@ -50,13 +53,15 @@ std::vector<std::string> png_names(const std::string& dir) {
     return names;
 }
 
-void expect_frame(const std::string& path, const PixelBuffer& buffer) {
+// The file holds the screenshot's bytes exactly, and they decode to its pixels.
+void expect_frame(const std::string& path, const EncodedPng& png, std::uint32_t seed) {
+    const auto bytes = png.bytes();
+    EXPECT_EQ(read_file(path), std::string(bytes.begin(), bytes.end())) << path;
     const auto decoded = test::decode_png(path);
     ASSERT_TRUE(decoded.ok) << path << ": " << decoded.message;
     EXPECT_EQ(decoded.width, width);
     EXPECT_EQ(decoded.height, height);
-    const auto bytes = buffer.bytes().first(frame_size);
-    EXPECT_EQ(decoded.rgba, std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << path;
+    EXPECT_EQ(decoded.rgba, test::noise(frame_size, seed)) << path;
 }
 
 TEST(SavePng, WritesEveryNonEmptyEntryUnderItsListIndex) {
@@ -77,13 +82,15 @@ TEST(SavePng, WritesEveryNonEmptyEntryUnderItsListIndex) {
     for (const Case& c : cases) {
         test::TempDir dir;
         const std::string output = dir / "shots";
-        const auto buffers = frames(c.present);
-        EXPECT_EQ(description(save_png(output, buffers, width, height)), "success") << c.name;
+        const auto list = screenshots(c.present);
+        EXPECT_EQ(description(save_png(output, list, width, height)), "success") << c.name;
         EXPECT_TRUE(fs::is_directory(output)) << c.name;
         EXPECT_EQ(png_names(output), c.files) << c.name;
-        for (std::size_t i = 0; i < buffers.size(); ++i) {
-            if (!buffers[i].empty())
-                expect_frame(output + "/frame_" + std::to_string(i) + ".png", buffers[i]);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].empty()) {
+                expect_frame(output + "/frame_" + std::to_string(i) + ".png", list[i],
+                             static_cast<std::uint32_t>(i));
+            }
         }
     }
 }
@@ -92,7 +99,7 @@ TEST(SavePng, CreatesMissingParentsWithModes0777And0666LessTheUmask) {
     test::TempDir dir;
     const std::string output = dir / "a/b/c";
     const mode_t old_umask = umask(022);
-    const auto saved = save_png(output, frames({true}), width, height);
+    const auto saved = save_png(output, screenshots({true}), width, height);
     umask(old_umask);
     ASSERT_EQ(description(saved), "success");
     for (const char* sub : {"a", "a/b", "a/b/c"}) {
@@ -107,11 +114,11 @@ TEST(SavePng, AcceptsAnExistingDirectoryOrALinkToOneAndLeavesOtherFiles) {
     fs::create_directory_symlink(dir / "real", dir / "link");
     test::shell("echo keep > '" + (dir / "real/other.txt") + "'");
     for (const char* output : {"real", "link", "real/"}) {
-        EXPECT_EQ(description(save_png(dir / output, frames({true}), width, height)), "success")
+        EXPECT_EQ(description(save_png(dir / output, screenshots({true}), width, height)), "success")
             << output;
     }
     EXPECT_EQ(read_file(dir / "real/other.txt"), "keep\n");
-    expect_frame(dir / "real//frame_0.png", frames({true})[0]);
+    expect_frame(dir / "real//frame_0.png", screenshots({true})[0], 0);
 }
 
 TEST(SavePng, DirectoryFailuresAreOsErrors) {
@@ -129,42 +136,29 @@ TEST(SavePng, DirectoryFailuresAreOsErrors) {
          R"(Error { kind: InvalidInput, message: "file name contained an unexpected NUL byte" })"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(description(save_png(c.output, frames({true}), width, height)), c.description)
+        EXPECT_EQ(description(save_png(c.output, screenshots({true}), width, height)), c.description)
             << c.output;
     }
 }
 
-TEST(SavePng, ShortOrOversizedImagesFailBeforeTheirFile) {
+// width × 4 × height beyond 64 bits fails at the first non-empty entry,
+// before its file is touched.
+TEST(SavePng, OversizedImagesFailBeforeTheirFile) {
     test::TempDir dir;
-    std::vector<PixelBuffer> buffers = frames({true});
-    buffers.push_back(frame(frame_size - 1, 1));
-    buffers.push_back(frame(frame_size, 2));
-    EXPECT_EQ(description(save_png(dir.path(), buffers, width, height)),
-              R"("Failed to create ImageBuffer")");
-    EXPECT_EQ(png_names(dir.path()), std::vector<std::string>{"frame_0.png"});
-
-    // width × 4 × height beyond 64 bits fails at the first non-empty entry.
     const std::uint32_t huge = 0xFFFFFFFF;
-    EXPECT_EQ(description(save_png(dir / "huge", frames({false, true}), huge, huge)),
+    EXPECT_EQ(description(save_png(dir / "huge", screenshots({false, true}), huge, huge)),
               R"("Failed to create ImageBuffer")");
-    EXPECT_EQ(description(save_png(dir / "huge", frames({false, false}), huge, huge)), "success");
+    EXPECT_EQ(description(save_png(dir / "huge", screenshots({false, false}), huge, huge)),
+              "success");
     EXPECT_TRUE(png_names(dir / "huge").empty());
-}
-
-TEST(SavePng, UsesOnlyTheRequiredBytesOfALongerEntry) {
-    test::TempDir dir;
-    std::vector<PixelBuffer> buffers;
-    buffers.push_back(frame(frame_size + 100, 5));
-    ASSERT_EQ(description(save_png(dir.path(), buffers, width, height)), "success");
-    expect_frame(dir / "frame_0.png", buffers[0]);
 }
 
 TEST(SavePng, OverwritesALongerFileCompletely) {
     test::TempDir fresh, reused;
     test::shell("head -c 100000 /dev/urandom > '" + (reused / "frame_0.png") + "'");
-    const auto buffers = frames({true});
-    ASSERT_EQ(description(save_png(fresh.path(), buffers, width, height)), "success");
-    ASSERT_EQ(description(save_png(reused.path(), buffers, width, height)), "success");
+    const auto list = screenshots({true});
+    ASSERT_EQ(description(save_png(fresh.path(), list, width, height)), "success");
+    ASSERT_EQ(description(save_png(reused.path(), list, width, height)), "success");
     EXPECT_EQ(read_file(reused / "frame_0.png"), read_file(fresh / "frame_0.png"));
 }
 
@@ -181,7 +175,7 @@ TEST(SavePng, ZeroWidthOrHeightIsRefusedAfterTheFileIsEmptied) {
     for (const Case& c : cases) {
         test::TempDir dir;
         test::shell("echo old content > '" + (dir / "frame_0.png") + "'");
-        EXPECT_EQ(description(save_png(dir.path(), frames({true, true}), c.width, c.height)),
+        EXPECT_EQ(description(save_png(dir.path(), screenshots({true, true}), c.width, c.height)),
                   c.description);
         EXPECT_EQ(png_names(dir.path()), std::vector<std::string>{"frame_0.png"});
         EXPECT_EQ(fs::file_size(dir / "frame_0.png"), 0u);
@@ -192,7 +186,7 @@ TEST(SavePng, AFullDeviceFailsWithTheSystemMessage) {
     test::TempDir dir;
     fs::create_symlink("/dev/full", dir / "frame_0.png");
     EXPECT_EQ(
-        description(save_png(dir.path(), frames({true, true}), width, height)),
+        description(save_png(dir.path(), screenshots({true, true}), width, height)),
         R"x(IoError(Custom { kind: Other, error: "No space left on device (os error 28)" }))x");
     EXPECT_FALSE(fs::exists(dir / "frame_1.png"));
 }
@@ -201,17 +195,17 @@ TEST(SavePng, EmptyOutputWritesIntoTheWorkingDirectory) {
     test::TempDir dir;
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
-    const auto buffers = frames({true});
-    const auto saved = save_png("", buffers, width, height);
+    const auto list = screenshots({true});
+    const auto saved = save_png("", list, width, height);
     fs::current_path(previous);
     ASSERT_EQ(description(saved), "success");
-    expect_frame(dir / "frame_0.png", buffers[0]);
+    expect_frame(dir / "frame_0.png", list[0], 0);
 }
 
 // The description of saving one frame into `output` as an unprivileged user.
 std::optional<std::string> save_as_nobody(const std::string& output) {
     return test::run_unprivileged(
-        [&] { return description(save_png(output, frames({true}), width, height)); });
+        [&] { return description(save_png(output, screenshots({true}), width, height)); });
 }
 
 TEST(SavePng, UnwritableDirectoryAsAnUnprivilegedUser) {

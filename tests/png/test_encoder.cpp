@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "png/chunks.hpp"
+#include "png/encoder.hpp"
 #include "png/file.hpp"
-#include "png/writer.hpp"
-#include "png/zlib.hpp"
 #include "png/png_check.hpp"
+#include "png/zlib.hpp"
 #include "support/media.hpp"
 
 namespace morvel {
@@ -65,17 +66,22 @@ std::uint64_t filtered_size(const Image& image) {
     return std::uint64_t{image.height} * (1 + std::uint64_t{image.width} * 4);
 }
 
-class PngWriterTest : public ::testing::Test {
+// Encodes and writes each image as a file, so that the independent decoder
+// reads what a run leaves on disk.
+class PngEncoderTest : public ::testing::Test {
 protected:
     std::string write(const Image& image) {
         const std::string path = dir_ / "image.png";
-        const auto written = writer_.write(path, image.rgba, image.width, image.height);
+        const auto png = encoder_.encode(image.rgba, image.width, image.height);
+        EXPECT_TRUE(png) << image.name << ": " << describe(png.error());
+        if (!png) return path;
+        const auto written = write_png_file(path, png->bytes(), image.width, image.height);
         EXPECT_TRUE(written) << image.name << ": " << describe(written.error());
         return path;
     }
 
     test::TempDir dir_;
-    PngWriter writer_;
+    PngEncoder encoder_;
 };
 
 std::vector<Image> sample_images() {
@@ -91,7 +97,7 @@ std::vector<Image> sample_images() {
     return images;
 }
 
-TEST_F(PngWriterTest, EveryFileDecodesToTheSamePixels) {
+TEST_F(PngEncoderTest, EveryFileDecodesToTheSamePixels) {
     for (const Image& image : sample_images()) {
         const std::string path = write(image);
         const auto decoded = test::decode_png(path);
@@ -105,7 +111,7 @@ TEST_F(PngWriterTest, EveryFileDecodesToTheSamePixels) {
     }
 }
 
-TEST_F(PngWriterTest, ChunksAreIhdrIdatIend) {
+TEST_F(PngEncoderTest, ChunksAreIhdrIdatIend) {
     const Image image = gradient(300, 2);
     const std::string file = read_file(write(image));
     const auto chunks = test::read_chunks(file);
@@ -122,7 +128,7 @@ TEST_F(PngWriterTest, ChunksAreIhdrIdatIend) {
     EXPECT_EQ(file.substr(file.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
 }
 
-TEST_F(PngWriterTest, CompressedDataIsAFilteredZlibStreamWithinTheStoredBound) {
+TEST_F(PngEncoderTest, CompressedDataIsAFilteredZlibStreamWithinTheStoredBound) {
     for (const Image& image : {video_frame(), gradient(100, 9), gradient(400, 450)}) {
         const std::string zlib = test::idat_stream(test::read_chunks(read_file(write(image))));
         ASSERT_GE(zlib.size(), 2u);
@@ -165,7 +171,7 @@ void expect_stored(const Image& image, const std::string& zlib) {
     EXPECT_EQ(test::inflate(zlib, n), expected) << image.name;
 }
 
-TEST_F(PngWriterTest, NoiseAndTinyImagesTakeTheStoredForm) {
+TEST_F(PngEncoderTest, NoiseAndTinyImagesTakeTheStoredForm) {
     // 256 × 128 noise spans several stored blocks.
     for (const Image& image : {noise_image(256, 128), noise_image(1, 1), gradient(1, 1),
                                noise_under_gradient(256, 600)}) {
@@ -175,25 +181,56 @@ TEST_F(PngWriterTest, NoiseAndTinyImagesTakeTheStoredForm) {
     }
 }
 
-TEST_F(PngWriterTest, OneByOneImageIsOneRowOfFiveBytes) {
+TEST_F(PngEncoderTest, OneByOneImageIsOneRowOfFiveBytes) {
     const Image image = gradient(1, 1);
     const std::string zlib = test::idat_stream(test::read_chunks(read_file(write(image))));
     EXPECT_EQ(test::inflate(zlib, 5),
               std::string("\0", 1) + std::string(image.rgba.begin(), image.rgba.end()));
 }
 
-TEST_F(PngWriterTest, FailedOpenWrapsTheOsError) {
-    const auto written = writer_.write(dir_.path(), gradient(2, 2).rgba, 2, 2);
+TEST_F(PngEncoderTest, ZeroSizesAreRefusedWidthFirst) {
+    struct Case {
+        std::uint32_t width, height;
+        const char* description;
+    };
+    const Case cases[] = {
+        {0, 4, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
+        {0, 0, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
+        {6, 0, R"(IoError(Custom { kind: Other, error: "Zero height not allowed" }))"},
+    };
+    const Image image = gradient(6, 4);
+    for (const Case& c : cases) {
+        const auto png = encoder_.encode(image.rgba, c.width, c.height);
+        ASSERT_FALSE(png) << c.width << "x" << c.height;
+        EXPECT_EQ(describe(png.error()), c.description);
+    }
+}
+
+// Bytes past width × 4 × height belong to the caller and change nothing.
+TEST_F(PngEncoderTest, ReadsOnlyTheImagesBytesOfALongerBuffer) {
+    const Image image = gradient(6, 4);
+    std::vector<std::uint8_t> longer = image.rgba;
+    longer.resize(longer.size() + 100, 0xAB);
+    const auto exact = encoder_.encode(image.rgba, image.width, image.height);
+    const auto padded = encoder_.encode(longer, image.width, image.height);
+    ASSERT_TRUE(exact && padded);
+    EXPECT_TRUE(std::ranges::equal(exact->bytes(), padded->bytes()));
+}
+
+TEST_F(PngEncoderTest, FailedOpenWrapsTheOsError) {
+    const auto png = encoder_.encode(gradient(2, 2).rgba, 2, 2);
+    ASSERT_TRUE(png);
+    const auto written = write_png_file(dir_.path(), png->bytes(), 2, 2);
     ASSERT_FALSE(written);
     EXPECT_EQ(describe(written.error()),
               R"(IoError(Os { code: 21, kind: IsADirectory, message: "Is a directory" }))");
 }
 
-TEST_F(PngWriterTest, FailedWritesGiveTheSystemMessage) {
-    // Small enough for the final flush to be the only write, and large
-    // enough to fail on the way.
+TEST_F(PngEncoderTest, FailedWritesGiveTheSystemMessage) {
     for (const Image& image : {gradient(2, 2), noise_image(200, 200)}) {
-        const auto written = writer_.write("/dev/full", image.rgba, image.width, image.height);
+        const auto png = encoder_.encode(image.rgba, image.width, image.height);
+        ASSERT_TRUE(png) << image.name;
+        const auto written = write_png_file("/dev/full", png->bytes(), image.width, image.height);
         ASSERT_FALSE(written);
         EXPECT_EQ(
             describe(written.error()),
@@ -216,20 +253,19 @@ TEST(PngChecksums, KnownAnswers) {
 }
 
 TEST(PngChunks, LongStreamsAreCutIntoChunksOfTheLimit) {
-    test::TempDir dir;
-    const std::string path = dir / "chunks";
     const auto bytes = test::noise(25, 3);
-    {
-        auto file = PngFile::create(path);
-        ASSERT_TRUE(file);
-        IdatWriter idat(*file, bytes.size(), 10);
-        const std::span<const std::uint8_t> all(bytes);
-        ASSERT_TRUE(idat.write(all.first(7)));
-        ASSERT_TRUE(idat.write(all.subspan(7)));
-        ASSERT_TRUE(idat.finish());
-        ASSERT_TRUE(file->flush());
-    }
-    const auto chunks = test::read_chunks("\x89PNG\r\n\x1a\n" + read_file(path));
+    ASSERT_EQ(idat_size(bytes.size(), 10), 25u + 3 * 12);
+    Result<EncodedPng> png = EncodedPng::with_size(idat_size(bytes.size(), 10));
+    ASSERT_TRUE(png);
+    IdatWriter idat(*png, bytes.size(), 10);
+    const std::span<const std::uint8_t> all(bytes);
+    idat.write(all.first(7));
+    idat.write(all.subspan(7));
+    idat.finish();
+    ASSERT_EQ(png->bytes().size(), idat_size(bytes.size(), 10));
+    const auto written = png->bytes();
+    const auto chunks = test::read_chunks("\x89PNG\r\n\x1a\n" +
+                                          std::string(written.begin(), written.end()));
     ASSERT_EQ(chunks.size(), 3u);
     std::string joined;
     for (std::size_t i = 0; i < 3; ++i) {

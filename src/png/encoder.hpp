@@ -1,0 +1,37 @@
+// Our PNG encoder: 8-bit RGBA images, adaptively filtered, one-pass deflate
+// at the fastest setting (stored when that does not pay), encoded into
+// memory as a whole file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/error.hpp"
+#include "png/encoded.hpp"
+#include "png/filter.hpp"
+#include "png/zlib.hpp"
+
+namespace morvel {
+
+class PngEncoder {
+public:
+    // Encodes `rgba`, width × 4 bytes per row, top row first, as a whole PNG
+    // file; `rgba` holds at least width × 4 × height bytes, and only those
+    // are read. A width or height of 0 is refused with its image-encoding
+    // error, memory that the system refuses with memory_refused().
+    Result<EncodedPng> encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                              std::uint32_t height);
+
+private:
+    // The filtered rows, `filtered_size` bytes, compressed into deflated_;
+    // empty when the stored form is to be written instead.
+    Result<std::span<const std::uint8_t>> compress(std::span<const std::uint8_t> rgba,
+                                                   std::size_t row_len, std::size_t filtered_size);
+
+    RowFilter filter_;
+    ZlibDeflater deflater_;
+    ScratchBuffer filtered_;
+    ScratchBuffer deflated_;
+};
+
+}  // namespace morvel
