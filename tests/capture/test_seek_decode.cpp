@@ -20,23 +20,22 @@ constexpr double same_picture = 3.0;
 TEST(TargetTimestamp, QuotientFirstRoundedHalfAwayFromZero) {
     struct Case {
         AVRational time_base;
-        std::int64_t start_time;
+        std::int64_t origin;
         double seconds;
         std::int64_t expected;
     };
     const Case cases[] = {
-        {{1, 90000}, AV_NOPTS_VALUE, 2.5, 225000},
-        {{1, 4}, AV_NOPTS_VALUE, 0.625, 3},
-        {{1, 4}, AV_NOPTS_VALUE, 0.375, 2},
-        {{1, 4}, AV_NOPTS_VALUE, -0.625, -3},
-        {{3, 25}, AV_NOPTS_VALUE, 1.14, 10},
-        {{1, 90000}, AV_NOPTS_VALUE, std::nan(""), 0},
-        {{0, 1}, AV_NOPTS_VALUE, 0.5, int64_max},
-        {{0, 0}, AV_NOPTS_VALUE, 0.5, 0},
-        {{1, 90000}, AV_NOPTS_VALUE, 1e300, int64_max},
-        {{1, 90000}, AV_NOPTS_VALUE, -1e300, int64_min},
-        // The stream's start time is added in its own time base, saturating.
         {{1, 90000}, 0, 2.5, 225000},
+        {{1, 4}, 0, 0.625, 3},
+        {{1, 4}, 0, 0.375, 2},
+        {{1, 4}, 0, -0.625, -3},
+        {{3, 25}, 0, 1.14, 10},
+        {{1, 90000}, 0, std::nan(""), 0},
+        {{0, 1}, 0, 0.5, int64_max},
+        {{0, 0}, 0, 0.5, 0},
+        {{1, 90000}, 0, 1e300, int64_max},
+        {{1, 90000}, 0, -1e300, int64_min},
+        // The origin is added in the same time base, saturating.
         {{1, 90000}, 900126000, 0.5, 900171000},
         {{1, 4}, -8, 0.625, -5},
         {{1, 90000}, int64_max - 10, 1.0, int64_max},
@@ -44,9 +43,33 @@ TEST(TargetTimestamp, QuotientFirstRoundedHalfAwayFromZero) {
         {{1, 90000}, int64_min + 1, -1.0, int64_min},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(target_timestamp(c.time_base, c.start_time, c.seconds), c.expected)
-            << c.time_base.num << "/" << c.time_base.den << " start " << c.start_time << " at "
+        EXPECT_EQ(target_timestamp(c.time_base, c.origin, c.seconds), c.expected)
+            << c.time_base.num << "/" << c.time_base.den << " origin " << c.origin << " at "
             << c.seconds;
+    }
+}
+
+// Only a duration derived from timestamps counts from the container's start.
+TEST(CaptureTimeOrigin, ContainerStartOnlyWhereTheDurationCameFromTimestamps) {
+    struct Case {
+        std::int64_t start_time;
+        AVDurationEstimationMethod estimation;
+        AVRational time_base;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {10001400000, AVFMT_DURATION_FROM_PTS, {1, 90000}, 900126000},
+        {1400000, AVFMT_DURATION_FROM_PTS, {1, 90000}, 126000},
+        {-7000, AVFMT_DURATION_FROM_PTS, {1, 1000}, -7},
+        {1500, AVFMT_DURATION_FROM_PTS, {1, 1000}, 2},
+        {AV_NOPTS_VALUE, AVFMT_DURATION_FROM_PTS, {1, 90000}, 0},
+        {2500000, AVFMT_DURATION_FROM_STREAM, {1, 10240}, 0},
+        {2500000, AVFMT_DURATION_FROM_BITRATE, {1, 90000}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capture_time_origin(c.start_time, c.estimation, c.time_base), c.expected)
+            << c.start_time << " by method " << c.estimation << " in " << c.time_base.num << "/"
+            << c.time_base.den;
     }
 }
 
@@ -62,7 +85,7 @@ TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
     EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3).bytes(), at_one.bytes()), same_picture);
 }
 
-TEST(GrabFrame, TimesCountFromTheStreamsStartTime) {
+TEST(GrabFrame, MpegTsTimesCountFromTheContainersStartTime) {
     const std::string video = offset_mpegts();
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
