@@ -50,12 +50,16 @@ ffmpeg::FramePtr drain(AVCodecContext* codec) {
 
 }  // namespace
 
-std::int64_t target_timestamp(AVRational time_base, std::int64_t start_time, double seconds) {
+std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
+                                 AVRational time_base) {
+    if (estimation != AVFMT_DURATION_FROM_PTS || start_time == AV_NOPTS_VALUE) return 0;
+    return av_rescale_q(start_time, AV_TIME_BASE_Q, time_base);
+}
+
+std::int64_t target_timestamp(AVRational time_base, std::int64_t origin, double seconds) {
     // The quotient first: seconds × den ÷ num can round the other way near a half.
     const double per_second = static_cast<double>(time_base.den) / time_base.num;
-    const std::int64_t target = saturating_round(per_second * seconds);
-    if (start_time == AV_NOPTS_VALUE) return target;
-    return saturating_add(target, start_time);
+    return saturating_add(saturating_round(per_second * seconds), origin);
 }
 
 Result<VideoDecoder> open_video(const std::string& path) {
@@ -91,8 +95,9 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     AVCodecContext* codec = decoder.codec_ctx.get();
     // Nothing of the previous grab may carry over, a drained decoder included.
     avcodec_flush_buffers(codec);
-    const AVStream* stream = format->streams[decoder.stream_index];
-    const std::int64_t target = target_timestamp(decoder.time_base, stream->start_time, seconds);
+    const std::int64_t origin = capture_time_origin(
+        format->start_time, format->duration_estimation_method, decoder.time_base);
+    const std::int64_t target = target_timestamp(decoder.time_base, origin, seconds);
     if (av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
         return ffmpeg::FramePtr{};
     }

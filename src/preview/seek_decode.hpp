@@ -32,9 +32,18 @@ Result<VideoDecoder> open_video(const std::string& path);
 // at that time, which is no error.
 Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds);
 
+// The timestamp in the video stream's `time_base` that capture time 0 stands
+// for. A duration FFmpeg derived from timestamps (MPEG-TS, MPEG-PS) spans from
+// the container's `start_time` (AV_TIME_BASE units), so times count from
+// there; a duration the header states (MP4, Matroska, WebM) is presentation
+// time, which already holds a late start, so times count from 0. An unknown
+// start time counts from 0 as well.
+std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
+                                 AVRational time_base);
+
 // `seconds` as a timestamp in `time_base` (rounded half away from zero,
-// saturating, NaN as 0), offset by the stream's `start_time` unless that is
-// AV_NOPTS_VALUE, so that times count from the stream's first timestamp.
-std::int64_t target_timestamp(AVRational time_base, std::int64_t start_time, double seconds);
+// saturating, NaN as 0) past `origin`, itself in `time_base`; the sum
+// saturates too.
+std::int64_t target_timestamp(AVRational time_base, std::int64_t origin, double seconds);
 
 }  // namespace morvel
