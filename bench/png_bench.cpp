@@ -1,5 +1,7 @@
-// The PNG writer on a real 1920×1080 video frame (decoded from ffmpeg's
-// testsrc2) and on noise, which takes the stored form.
+// The PNG writer on 1920×1080 frames: ffmpeg's testsrc2 (clean and cheap to
+// compress), noise (which takes the stored form), and a key frame of the
+// camera-like clip that bench/e2e/run makes, named by MORVEL_CAMERA_CLIP
+// (its benchmarks are skipped without it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,19 +25,29 @@ constexpr std::size_t row_len = width * 4;
 constexpr std::size_t frame_size = row_len * height;
 constexpr std::size_t filtered_size = frame_size + height;
 
+// One RGBA frame through the ffmpeg tool, given its input options.
+Bytes ffmpeg_frame(const std::string& input, const std::string& name) {
+    const std::string path = MORVEL_BENCH_DIR "/" + name + "-1920x1080.rgba";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + input +
+                                " -frames:v 1 -pix_fmt rgba -f rawvideo '" + path + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != frame_size) throw std::runtime_error("unexpected frame size");
+    return bytes;
+}
+
 const Bytes& video_frame() {
-    static const Bytes frame = [] {
-        const std::string path = MORVEL_BENCH_DIR "/testsrc2-1920x1080.rgba";
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080 "
-            "-frames:v 1 -pix_fmt rgba -f rawvideo '" +
-            path + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
-        std::ifstream in(path, std::ios::binary);
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() != frame_size) throw std::runtime_error("unexpected frame size");
-        return bytes;
-    }();
+    static const Bytes frame = ffmpeg_frame("-f lavfi -i testsrc2=size=1920x1080", "testsrc2");
+    return frame;
+}
+
+const char* camera_clip() { return std::getenv("MORVEL_CAMERA_CLIP"); }
+
+// The key frame at 30 s, as morvel would capture it.
+const Bytes& camera_frame() {
+    static const Bytes frame =
+        ffmpeg_frame("-ss 30 -i '" + std::string(camera_clip()) + "'", "camera");
     return frame;
 }
 
@@ -49,16 +61,34 @@ const Bytes& noise_frame() {
     return frame;
 }
 
-const Bytes& frame(const benchmark::State& state) {
-    return state.range(0) == 0 ? video_frame() : noise_frame();
+// The frame argument of each benchmark.
+enum Frame : std::int64_t { testsrc2 = 0, noise = 1, camera = 2 };
+
+// False, with the benchmark skipped, when the frame is not to be had.
+bool have_frame(benchmark::State& state) {
+    if (state.range(0) != camera || camera_clip() != nullptr) return true;
+    state.SkipWithError("set MORVEL_CAMERA_CLIP to the camera-like clip");
+    return false;
 }
 
-void name_frame(benchmark::State& state) {
-    state.SetLabel(state.range(0) == 0 ? "video" : "noise");
+const Bytes& frame(const benchmark::State& state) {
+    switch (state.range(0)) {
+        case testsrc2: return video_frame();
+        case noise: return noise_frame();
+        default: return camera_frame();
+    }
 }
+
+const char* frame_name(const benchmark::State& state) {
+    constexpr const char* names[] = {"testsrc2", "noise", "camera"};
+    return names[state.range(0)];
+}
+
+void name_frame(benchmark::State& state) { state.SetLabel(frame_name(state)); }
 
 // Filter selection: all four filters, their scores, the choice, the copy.
 void filter_selection(benchmark::State& state) {
+    if (!have_frame(state)) return;
     const Bytes& rgba = frame(state);
     morvel::RowFilter filter;
     Bytes out(filtered_size);
@@ -69,7 +99,7 @@ void filter_selection(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frame_size);
     name_frame(state);
 }
-BENCHMARK(filter_selection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(filter_selection)->Arg(testsrc2)->Arg(noise)->Arg(camera)->Unit(benchmark::kMillisecond);
 
 // The kernel alone per instruction set: 0 SSE2, 1 AVX2.
 void filter_kernel(benchmark::State& state) {
@@ -96,10 +126,11 @@ void filter_kernel(benchmark::State& state) {
 }
 BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The deflate call alone, on the filtered video frame.
+// The deflate call alone, on the filtered frame (noise would not fit).
 void deflate_alone(benchmark::State& state) {
+    if (!have_frame(state)) return;
     Bytes filtered(filtered_size);
-    morvel::RowFilter().filter_image(video_frame(), row_len, filtered.data());
+    morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
     Bytes out(morvel::stored_zlib_size(filtered_size));
     morvel::ZlibDeflater deflater;
     std::size_t length = 0;
@@ -111,11 +142,19 @@ void deflate_alone(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * filtered_size);
     state.counters["ratio"] = double(length) / filtered_size;
+    name_frame(state);
 }
-BENCHMARK(deflate_alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(deflate_alone)->Arg(testsrc2)->Arg(camera)->Unit(benchmark::kMillisecond);
+
+// The one use of the PNG writer's interface, so that a change to it is
+// made here alone.
+bool encode_png_file(morvel::PngWriter& writer, const std::string& path, const Bytes& rgba) {
+    return writer.write(path, rgba, width, height).has_value();
+}
 
 // The whole encode to a file: filters, deflate, CRC, buffered writes.
 void encode_to_file(benchmark::State& state) {
+    if (!have_frame(state)) return;
     const Bytes& rgba = frame(state);
     const std::string path = MORVEL_BENCH_DIR "/encoded.png";
     morvel::PngWriter writer;
@@ -125,7 +164,7 @@ void encode_to_file(benchmark::State& state) {
         state.PauseTiming();
         unlink(path.c_str());
         state.ResumeTiming();
-        if (!writer.write(path, rgba, width, height)) {
+        if (!encode_png_file(writer, path, rgba)) {
             state.SkipWithError("write failed");
             return;
         }
@@ -133,7 +172,7 @@ void encode_to_file(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frame_size);
     name_frame(state);
 }
-BENCHMARK(encode_to_file)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(encode_to_file)->Arg(testsrc2)->Arg(noise)->Arg(camera)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
