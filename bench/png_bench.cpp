@@ -3,8 +3,10 @@
 // camera-like clip that bench/e2e/run makes, named by MORVEL_CAMERA_CLIP
 // (its benchmarks are skipped without it).
 #include <benchmark/benchmark.h>
+#include <isa-l.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,113 @@ void deflate_alone(benchmark::State& state) {
     name_frame(state);
 }
 BENCHMARK(deflate_alone)->Arg(testsrc2)->Arg(camera)->Unit(benchmark::kMillisecond);
+
+// ISA-L's deflate into a zlib stream at any of its levels, 0 to 3, with the
+// level buffer that levels 1 to 3 need: for weighing a level other than the
+// writer's 0 on the same filtered rows.
+class LevelDeflater {
+public:
+    explicit LevelDeflater(int level) : level_(level), level_buf_(level_buf_size(level)) {}
+
+    void start(Bytes& out) {
+        isal_deflate_init(&stream_);
+        stream_.level = static_cast<std::uint32_t>(level_);
+        stream_.level_buf = level_buf_.empty() ? nullptr : level_buf_.data();
+        stream_.level_buf_size = static_cast<std::uint32_t>(level_buf_.size());
+        stream_.gzip_flag = IGZIP_ZLIB;
+        stream_.flush = NO_FLUSH;
+        stream_.next_out = out.data();
+        stream_.avail_out = static_cast<std::uint32_t>(out.size());
+    }
+
+    bool take(const std::uint8_t* input, std::size_t size, bool last) {
+        stream_.next_in = const_cast<std::uint8_t*>(input);
+        stream_.avail_in = static_cast<std::uint32_t>(size);
+        stream_.end_of_stream = last ? 1 : 0;
+        if (isal_deflate(&stream_) != COMP_OK || stream_.avail_in != 0) return false;
+        return !last || stream_.internal_state.state == ZSTATE_END;
+    }
+
+    std::size_t length() const { return stream_.total_out; }
+
+private:
+    static std::size_t level_buf_size(int level) {
+        switch (level) {
+            case 1: return ISAL_DEF_LVL1_DEFAULT;
+            case 2: return ISAL_DEF_LVL2_DEFAULT;
+            case 3: return ISAL_DEF_LVL3_DEFAULT;
+            default: return 0;
+        }
+    }
+
+    int level_;
+    Bytes level_buf_;
+    isal_zstream stream_{};
+};
+
+// Room for any level's stream of a filtered frame, even one a little longer
+// than its input.
+Bytes level_output() { return Bytes(filtered_size + filtered_size / 8 + (1 << 20)); }
+
+// Deflate alone at each level, on the frame filtered beforehand.
+void deflate_level(benchmark::State& state) {
+    if (!have_frame(state)) return;
+    Bytes filtered(filtered_size);
+    morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
+    Bytes out = level_output();
+    LevelDeflater deflater(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        deflater.start(out);
+        if (!deflater.take(filtered.data(), filtered.size(), true)) {
+            state.SkipWithError("deflate failed");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * filtered_size);
+    state.counters["ratio"] = double(deflater.length()) / filtered_size;
+    state.SetLabel(std::string(frame_name(state)) + " level " + std::to_string(state.range(1)));
+}
+BENCHMARK(deflate_level)
+    ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}})
+    ->ArgNames({"frame", "level"})
+    ->Unit(benchmark::kMillisecond);
+
+// Filtering and deflate together, a piece of rows at a time as the writer
+// feeds them (piece_kib 0: the whole frame filtered, then deflated), at each
+// level: whether the piece size matters once the level changes.
+void filter_deflate_pieces(benchmark::State& state) {
+    if (!have_frame(state)) return;
+    const Bytes& rgba = frame(state);
+    const std::size_t piece_bytes =
+        state.range(2) == 0 ? filtered_size : std::size_t(state.range(2)) * 1024;
+    const std::size_t rows_per_piece = std::max<std::size_t>(1, piece_bytes / (row_len + 1));
+    Bytes piece(std::min<std::size_t>(rows_per_piece, height) * (row_len + 1));
+    Bytes out = level_output();
+    morvel::RowFilter filter;
+    LevelDeflater deflater(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        deflater.start(out);
+        for (std::size_t first = 0; first < height; first += rows_per_piece) {
+            const std::size_t count = std::min(rows_per_piece, height - first);
+            filter.filter_rows(rgba, row_len, first, count, piece.data());
+            if (!deflater.take(piece.data(), count * (row_len + 1), first + count == height)) {
+                state.SkipWithError("deflate failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * frame_size);
+    state.counters["ratio"] = double(deflater.length()) / filtered_size;
+    state.SetLabel(
+        std::string(frame_name(state)) + " level " + std::to_string(state.range(1)) +
+        (state.range(2) == 0 ? ", whole" : ", " + std::to_string(state.range(2)) + " KiB"));
+}
+BENCHMARK(filter_deflate_pieces)
+    ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}, {64, 256, 1024, 0}})
+    ->ArgNames({"frame", "level", "piece_kib"})
+    ->Unit(benchmark::kMillisecond);
 
 // The one use of the PNG writer's interface, so that a change to it is
 // made here alone.
