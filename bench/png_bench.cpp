@@ -1,8 +1,12 @@
-// The PNG encoder on a real 1920×1080 video frame (decoded from ffmpeg's
-// testsrc2) and on noise, which takes the stored form.
+// The PNG encoder on 1920×1080 frames: ffmpeg's testsrc2 (clean and cheap to
+// compress), noise (which takes the stored form), and a key frame of the
+// camera-like clip that bench/e2e/run makes, named by MORVEL_CAMERA_CLIP
+// (its benchmarks are skipped without it).
 #include <benchmark/benchmark.h>
+#include <isa-l.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,19 +28,29 @@ constexpr std::size_t row_len = width * 4;
 constexpr std::size_t frame_size = row_len * height;
 constexpr std::size_t filtered_size = frame_size + height;
 
+// One RGBA frame through the ffmpeg tool, given its input options.
+Bytes ffmpeg_frame(const std::string& input, const std::string& name) {
+    const std::string path = MORVEL_BENCH_DIR "/" + name + "-1920x1080.rgba";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + input +
+                                " -frames:v 1 -pix_fmt rgba -f rawvideo '" + path + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != frame_size) throw std::runtime_error("unexpected frame size");
+    return bytes;
+}
+
 const Bytes& video_frame() {
-    static const Bytes frame = [] {
-        const std::string path = MORVEL_BENCH_DIR "/testsrc2-1920x1080.rgba";
-        const std::string command =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1920x1080 "
-            "-frames:v 1 -pix_fmt rgba -f rawvideo '" +
-            path + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
-        std::ifstream in(path, std::ios::binary);
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() != frame_size) throw std::runtime_error("unexpected frame size");
-        return bytes;
-    }();
+    static const Bytes frame = ffmpeg_frame("-f lavfi -i testsrc2=size=1920x1080", "testsrc2");
+    return frame;
+}
+
+const char* camera_clip() { return std::getenv("MORVEL_CAMERA_CLIP"); }
+
+// The key frame at 30 s, as morvel would capture it.
+const Bytes& camera_frame() {
+    static const Bytes frame =
+        ffmpeg_frame("-ss 30 -i '" + std::string(camera_clip()) + "'", "camera");
     return frame;
 }
 
@@ -50,16 +64,34 @@ const Bytes& noise_frame() {
     return frame;
 }
 
-const Bytes& frame(const benchmark::State& state) {
-    return state.range(0) == 0 ? video_frame() : noise_frame();
+// The frame argument of each benchmark.
+enum Frame : std::int64_t { testsrc2 = 0, noise = 1, camera = 2 };
+
+// False, with the benchmark skipped, when the frame is not to be had.
+bool have_frame(benchmark::State& state) {
+    if (state.range(0) != camera || camera_clip() != nullptr) return true;
+    state.SkipWithError("set MORVEL_CAMERA_CLIP to the camera-like clip");
+    return false;
 }
 
-void name_frame(benchmark::State& state) {
-    state.SetLabel(state.range(0) == 0 ? "video" : "noise");
+const Bytes& frame(const benchmark::State& state) {
+    switch (state.range(0)) {
+        case testsrc2: return video_frame();
+        case noise: return noise_frame();
+        default: return camera_frame();
+    }
 }
+
+const char* frame_name(const benchmark::State& state) {
+    constexpr const char* names[] = {"testsrc2", "noise", "camera"};
+    return names[state.range(0)];
+}
+
+void name_frame(benchmark::State& state) { state.SetLabel(frame_name(state)); }
 
 // Filter selection: all four filters, their scores, the choice, the copy.
 void filter_selection(benchmark::State& state) {
+    if (!have_frame(state)) return;
     const Bytes& rgba = frame(state);
     morvel::RowFilter filter;
     Bytes out(filtered_size);
@@ -70,7 +102,7 @@ void filter_selection(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frame_size);
     name_frame(state);
 }
-BENCHMARK(filter_selection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(filter_selection)->Arg(testsrc2)->Arg(noise)->Arg(camera)->Unit(benchmark::kMillisecond);
 
 // The kernel alone per instruction set: 0 SSE2, 1 AVX2.
 void filter_kernel(benchmark::State& state) {
@@ -97,10 +129,11 @@ void filter_kernel(benchmark::State& state) {
 }
 BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The deflate call alone, on the filtered video frame.
+// The deflate call alone, on the filtered frame (noise would not fit).
 void deflate_alone(benchmark::State& state) {
+    if (!have_frame(state)) return;
     Bytes filtered(filtered_size);
-    morvel::RowFilter().filter_image(video_frame(), row_len, filtered.data());
+    morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
     Bytes out(morvel::stored_zlib_size(filtered_size));
     morvel::ZlibDeflater deflater;
     std::size_t length = 0;
@@ -112,11 +145,127 @@ void deflate_alone(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * filtered_size);
     state.counters["ratio"] = double(length) / filtered_size;
+    name_frame(state);
 }
-BENCHMARK(deflate_alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(deflate_alone)->Arg(testsrc2)->Arg(camera)->Unit(benchmark::kMillisecond);
+
+// ISA-L's deflate into a zlib stream at any of its levels, 0 to 3, with the
+// level buffer that levels 1 to 3 need: for weighing a level other than the
+// writer's 0 on the same filtered rows.
+class LevelDeflater {
+public:
+    explicit LevelDeflater(int level) : level_(level), level_buf_(level_buf_size(level)) {}
+
+    void start(Bytes& out) {
+        isal_deflate_init(&stream_);
+        stream_.level = static_cast<std::uint32_t>(level_);
+        stream_.level_buf = level_buf_.empty() ? nullptr : level_buf_.data();
+        stream_.level_buf_size = static_cast<std::uint32_t>(level_buf_.size());
+        stream_.gzip_flag = IGZIP_ZLIB;
+        stream_.flush = NO_FLUSH;
+        stream_.next_out = out.data();
+        stream_.avail_out = static_cast<std::uint32_t>(out.size());
+    }
+
+    bool take(const std::uint8_t* input, std::size_t size, bool last) {
+        stream_.next_in = const_cast<std::uint8_t*>(input);
+        stream_.avail_in = static_cast<std::uint32_t>(size);
+        stream_.end_of_stream = last ? 1 : 0;
+        if (isal_deflate(&stream_) != COMP_OK || stream_.avail_in != 0) return false;
+        return !last || stream_.internal_state.state == ZSTATE_END;
+    }
+
+    std::size_t length() const { return stream_.total_out; }
+
+private:
+    static std::size_t level_buf_size(int level) {
+        switch (level) {
+            case 1: return ISAL_DEF_LVL1_DEFAULT;
+            case 2: return ISAL_DEF_LVL2_DEFAULT;
+            case 3: return ISAL_DEF_LVL3_DEFAULT;
+            default: return 0;
+        }
+    }
+
+    int level_;
+    Bytes level_buf_;
+    isal_zstream stream_{};
+};
+
+// Room for any level's stream of a filtered frame, even one a little longer
+// than its input.
+Bytes level_output() { return Bytes(filtered_size + filtered_size / 8 + (1 << 20)); }
+
+// Deflate alone at each level, on the frame filtered beforehand.
+void deflate_level(benchmark::State& state) {
+    if (!have_frame(state)) return;
+    Bytes filtered(filtered_size);
+    morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
+    Bytes out = level_output();
+    LevelDeflater deflater(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        deflater.start(out);
+        if (!deflater.take(filtered.data(), filtered.size(), true)) {
+            state.SkipWithError("deflate failed");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * filtered_size);
+    state.counters["ratio"] = double(deflater.length()) / filtered_size;
+    state.SetLabel(std::string(frame_name(state)) + " level " + std::to_string(state.range(1)));
+}
+BENCHMARK(deflate_level)
+    ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}})
+    ->ArgNames({"frame", "level"})
+    ->Unit(benchmark::kMillisecond);
+
+// Filtering and deflate together, a piece of rows at a time as the writer
+// feeds them (piece_kib 0: the whole frame filtered, then deflated), at each
+// level: whether the piece size matters once the level changes.
+void filter_deflate_pieces(benchmark::State& state) {
+    if (!have_frame(state)) return;
+    const Bytes& rgba = frame(state);
+    const std::size_t piece_bytes =
+        state.range(2) == 0 ? filtered_size : std::size_t(state.range(2)) * 1024;
+    const std::size_t rows_per_piece = std::max<std::size_t>(1, piece_bytes / (row_len + 1));
+    Bytes piece(std::min<std::size_t>(rows_per_piece, height) * (row_len + 1));
+    Bytes out = level_output();
+    morvel::RowFilter filter;
+    LevelDeflater deflater(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        deflater.start(out);
+        for (std::size_t first = 0; first < height; first += rows_per_piece) {
+            const std::size_t count = std::min(rows_per_piece, height - first);
+            filter.filter_rows(rgba, row_len, first, count, piece.data());
+            if (!deflater.take(piece.data(), count * (row_len + 1), first + count == height)) {
+                state.SkipWithError("deflate failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * frame_size);
+    state.counters["ratio"] = double(deflater.length()) / filtered_size;
+    state.SetLabel(
+        std::string(frame_name(state)) + " level " + std::to_string(state.range(1)) +
+        (state.range(2) == 0 ? ", whole" : ", " + std::to_string(state.range(2)) + " KiB"));
+}
+BENCHMARK(filter_deflate_pieces)
+    ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}, {64, 256, 1024, 0}})
+    ->ArgNames({"frame", "level", "piece_kib"})
+    ->Unit(benchmark::kMillisecond);
+
+// The one use of the PNG encoder's interface, so that a change to it is
+// made here alone.
+bool encode_png_file(morvel::PngEncoder& encoder, const std::string& path, const Bytes& rgba) {
+    const auto png = encoder.encode(rgba, width, height);
+    return png && morvel::write_png_file(path, png->bytes(), width, height);
+}
 
 // The whole encode to a file: filters, deflate, CRC, the file's one write.
 void encode_to_file(benchmark::State& state) {
+    if (!have_frame(state)) return;
     const Bytes& rgba = frame(state);
     const std::string path = MORVEL_BENCH_DIR "/encoded.png";
     morvel::PngEncoder encoder;
@@ -126,8 +275,7 @@ void encode_to_file(benchmark::State& state) {
         state.PauseTiming();
         unlink(path.c_str());
         state.ResumeTiming();
-        const auto png = encoder.encode(rgba, width, height);
-        if (!png || !morvel::write_png_file(path, png->bytes(), width, height)) {
+        if (!encode_png_file(encoder, path, rgba)) {
             state.SkipWithError("write failed");
             return;
         }
@@ -135,7 +283,7 @@ void encode_to_file(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frame_size);
     name_frame(state);
 }
-BENCHMARK(encode_to_file)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(encode_to_file)->Arg(testsrc2)->Arg(noise)->Arg(camera)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
