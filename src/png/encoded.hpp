@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "platform/error.hpp"
+#include "platform/memory_block.hpp"
 
 namespace morvel {
 
@@ -24,10 +24,10 @@ public:
     void append(std::span<const std::uint8_t> bytes);
 
     bool empty() const { return size_ == 0; }
-    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), used_}; }
+    std::span<const std::uint8_t> bytes() const { return {block_.data(), used_}; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    MemoryBlock block_;
     std::size_t size_ = 0;
     std::size_t used_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "png/filter.hpp"
 
 #include <cstring>
-#include <new>
+#include <utility>
 
 namespace morvel {
 
@@ -17,10 +17,13 @@ bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
     if (size > size_) {
-        bytes_.reset(new (std::nothrow) std::uint8_t[size]);
-        size_ = bytes_ ? size : 0;
+        block_ = {};  // what an image needs at most, never twice over
+        Result<MemoryBlock> block = MemoryBlock::zeroed(size);
+        if (!block) return nullptr;
+        block_ = std::move(*block);
+        size_ = size;
     }
-    return bytes_.get();
+    return block_.data();
 }
 
 RowFilter::RowFilter()

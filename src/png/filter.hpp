@@ -5,8 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+
+#include "platform/memory_block.hpp"
 
 namespace morvel {
 
@@ -44,7 +45,7 @@ public:
     std::uint8_t* at_least(std::size_t size);
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    MemoryBlock block_;
     std::size_t size_ = 0;
 };
 

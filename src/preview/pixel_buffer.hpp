@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "platform/error.hpp"
+#include "platform/memory_block.hpp"
 
 namespace morvel {
 
@@ -23,17 +23,12 @@ public:
 
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
-    std::uint8_t* data() { return data_.get(); }
-    const std::uint8_t* data() const { return data_.get(); }
-    std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+    std::uint8_t* data() { return block_.data(); }
+    const std::uint8_t* data() const { return block_.data(); }
+    std::span<const std::uint8_t> bytes() const { return {block_.data(), size_}; }
 
 private:
-    // The buffer is a mapping of its own, `length` bytes from its start.
-    struct Unmap {
-        std::size_t length;
-        void operator()(std::uint8_t* bytes) const;
-    };
-    std::unique_ptr<std::uint8_t, Unmap> data_;
+    MemoryBlock block_;
     std::size_t size_ = 0;
 };
 
