@@ -129,17 +129,26 @@ void filter_kernel(benchmark::State& state) {
 }
 BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The deflate call alone, on the filtered frame (noise would not fit).
+// Our deflate alone, on the frame filtered beforehand and fed in pieces of
+// 256 KiB as the encoder feeds it (noise would not fit).
 void deflate_alone(benchmark::State& state) {
     if (!have_frame(state)) return;
     Bytes filtered(filtered_size);
     morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
-    Bytes out(morvel::stored_zlib_size(filtered_size));
+    const std::size_t cap = morvel::stored_zlib_size(filtered_size);
+    Bytes out(cap + morvel::ZlibDeflater::slack);
+    constexpr std::size_t piece = 256 * 1024;
     morvel::ZlibDeflater deflater;
     std::size_t length = 0;
     for (auto _ : state) {
-        deflater.start(out);
-        if (!deflater.take(filtered, true)) state.SkipWithError("did not fit");
+        deflater.start({out.data(), cap});
+        for (std::size_t at = 0; at < filtered_size; at += piece) {
+            const std::size_t size = std::min(piece, filtered_size - at);
+            if (!deflater.take({filtered.data() + at, size}, at + size == filtered_size)) {
+                state.SkipWithError("did not fit");
+                return;
+            }
+        }
         length = deflater.length();
         benchmark::DoNotOptimize(length);
     }
@@ -150,8 +159,8 @@ void deflate_alone(benchmark::State& state) {
 BENCHMARK(deflate_alone)->Arg(testsrc2)->Arg(camera)->Unit(benchmark::kMillisecond);
 
 // ISA-L's deflate into a zlib stream at any of its levels, 0 to 3, with the
-// level buffer that levels 1 to 3 need: for weighing a level other than the
-// writer's 0 on the same filtered rows.
+// level buffer that levels 1 to 3 need: the general encoder, for weighing our
+// own against it on the same filtered rows.
 class LevelDeflater {
 public:
     explicit LevelDeflater(int level) : level_(level), level_buf_(level_buf_size(level)) {}
@@ -192,16 +201,13 @@ private:
     isal_zstream stream_{};
 };
 
-// Room for any level's stream of a filtered frame, even one a little longer
-// than its input.
-Bytes level_output() { return Bytes(filtered_size + filtered_size / 8 + (1 << 20)); }
-
 // Deflate alone at each level, on the frame filtered beforehand.
 void deflate_level(benchmark::State& state) {
     if (!have_frame(state)) return;
     Bytes filtered(filtered_size);
     morvel::RowFilter().filter_image(frame(state), row_len, filtered.data());
-    Bytes out = level_output();
+    // Room for any level's stream, even one a little longer than its input.
+    Bytes out(filtered_size + filtered_size / 8 + (1 << 20));
     LevelDeflater deflater(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         deflater.start(out);
@@ -218,42 +224,6 @@ void deflate_level(benchmark::State& state) {
 BENCHMARK(deflate_level)
     ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}})
     ->ArgNames({"frame", "level"})
-    ->Unit(benchmark::kMillisecond);
-
-// Filtering and deflate together, a piece of rows at a time as the writer
-// feeds them (piece_kib 0: the whole frame filtered, then deflated), at each
-// level: whether the piece size matters once the level changes.
-void filter_deflate_pieces(benchmark::State& state) {
-    if (!have_frame(state)) return;
-    const Bytes& rgba = frame(state);
-    const std::size_t piece_bytes =
-        state.range(2) == 0 ? filtered_size : std::size_t(state.range(2)) * 1024;
-    const std::size_t rows_per_piece = std::max<std::size_t>(1, piece_bytes / (row_len + 1));
-    Bytes piece(std::min<std::size_t>(rows_per_piece, height) * (row_len + 1));
-    Bytes out = level_output();
-    morvel::RowFilter filter;
-    LevelDeflater deflater(static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        deflater.start(out);
-        for (std::size_t first = 0; first < height; first += rows_per_piece) {
-            const std::size_t count = std::min(rows_per_piece, height - first);
-            filter.filter_rows(rgba, row_len, first, count, piece.data());
-            if (!deflater.take(piece.data(), count * (row_len + 1), first + count == height)) {
-                state.SkipWithError("deflate failed");
-                return;
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(state.iterations() * frame_size);
-    state.counters["ratio"] = double(deflater.length()) / filtered_size;
-    state.SetLabel(
-        std::string(frame_name(state)) + " level " + std::to_string(state.range(1)) +
-        (state.range(2) == 0 ? ", whole" : ", " + std::to_string(state.range(2)) + " KiB"));
-}
-BENCHMARK(filter_deflate_pieces)
-    ->ArgsProduct({{testsrc2, camera}, {0, 1, 2, 3}, {64, 256, 1024, 0}})
-    ->ArgNames({"frame", "level", "piece_kib"})
     ->Unit(benchmark::kMillisecond);
 
 // The one use of the PNG encoder's interface, so that a change to it is

@@ -81,9 +81,6 @@ void write_stored(IdatWriter& idat, std::span<const std::uint8_t> rgba, std::siz
 Result<std::span<const std::uint8_t>> PngEncoder::compress(std::span<const std::uint8_t> rgba,
                                                            std::size_t row_len,
                                                            std::size_t filtered_size) {
-    // No decoder hands out frames too large for one deflate stream; should
-    // one come, it is stored.
-    if (!ZlibDeflater::takes(filtered_size)) return {};
     // Rows are filtered a cache-sized piece at a time and compressed while
     // still in cache, instead of the whole image through main memory.
     constexpr std::size_t piece_bytes = 256 * 1024;
@@ -92,11 +89,11 @@ Result<std::span<const std::uint8_t>> PngEncoder::compress(std::span<const std::
     const std::size_t rows_per_piece = std::max<std::size_t>(1, piece_bytes / filtered_row);
     std::uint8_t* piece = filtered_.at_least(std::min(rows, rows_per_piece) * filtered_row);
     const std::size_t stored_size = stored_zlib_size(filtered_size);
-    std::uint8_t* deflated = deflated_.at_least(stored_size);
-    if (piece == nullptr || deflated == nullptr || !filter_.reserve(row_len) ||
-        !deflater_.start({deflated, stored_size})) {
+    std::uint8_t* deflated = deflated_.at_least(stored_size + ZlibDeflater::slack);
+    if (piece == nullptr || deflated == nullptr || !filter_.reserve(row_len)) {
         return fail(memory_refused());
     }
+    deflater_.start({deflated, stored_size});
     for (std::size_t first = 0; first < rows; first += rows_per_piece) {
         const std::size_t count = std::min(rows_per_piece, rows - first);
         filter_.filter_rows(rgba, row_len, first, count, piece);

@@ -2,8 +2,8 @@
 
 #include <isa-l.h>
 
-#include <limits>
-#include <new>
+#include <algorithm>
+#include <iterator>
 
 namespace morvel {
 
@@ -25,39 +25,25 @@ void stored_block_head(std::uint8_t head[5], std::size_t length, bool final) {
     head[4] = static_cast<std::uint8_t>(nlen >> 8);
 }
 
-ZlibDeflater::ZlibDeflater() = default;
-
-ZlibDeflater::~ZlibDeflater() = default;
-
-bool ZlibDeflater::takes(std::uint64_t size) {
-    return stored_zlib_size(size) <= std::numeric_limits<std::uint32_t>::max();
-}
-
-bool ZlibDeflater::start(std::span<std::uint8_t> output) {
-    if (!stream_) stream_.reset(new (std::nothrow) isal_zstream);
-    if (!stream_) return false;
-    isal_zstream& stream = *stream_;
-    isal_deflate_init(&stream);
-    stream.next_out = output.data();
-    stream.avail_out = static_cast<std::uint32_t>(output.size());
-    stream.level = 0;
-    stream.gzip_flag = IGZIP_ZLIB;
-    stream.flush = NO_FLUSH;
-    return true;
+void ZlibDeflater::start(std::span<std::uint8_t> output) {
+    output_ = output;
+    adler_ = 1;
+    std::copy(std::begin(zlib_header), std::end(zlib_header), output.data());
+    constexpr std::size_t framing = sizeof zlib_header + 4;  // the header and Adler-32
+    blocks_.start(output.data() + sizeof zlib_header,
+                  output.size() > framing ? output.size() - framing : 0);
 }
 
 bool ZlibDeflater::take(std::span<const std::uint8_t> input, bool last) {
-    isal_zstream& stream = *stream_;
-    stream.next_in = const_cast<std::uint8_t*>(input.data());
-    stream.avail_in = static_cast<std::uint32_t>(input.size());
-    stream.end_of_stream = last ? 1 : 0;
-    if (isal_deflate(&stream) != COMP_OK) return false;
-    // With room left, ISA-L takes the whole piece (and finishes the stream
-    // after the last one); a full output means the stream outgrew it.
-    if (stream.avail_in != 0) return false;
-    return !last || stream.internal_state.state == ZSTATE_END;
+    if (!blocks_.write(input, last)) return false;
+    adler_ = adler32(adler_, input);
+    if (last) {
+        std::uint8_t* end = output_.data() + sizeof zlib_header + blocks_.length();
+        for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<std::uint8_t>(adler_ >> shift);
+    }
+    return true;
 }
 
-std::size_t ZlibDeflater::length() const { return stream_->total_out; }
+std::size_t ZlibDeflater::length() const { return sizeof zlib_header + blocks_.length() + 4; }
 
 }  // namespace morvel

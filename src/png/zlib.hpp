@@ -1,13 +1,13 @@
-// The image data's zlib stream: one-pass deflate at the fastest setting,
-// or the stored form when that would come out longer.
+// The image data's zlib stream: our one-pass deflate, or the stored form
+// when that would come out longer; the checksums.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
-struct isal_zstream;
+#include "png/bit_writer.hpp"
+#include "png/deflate.hpp"
 
 namespace morvel {
 
@@ -28,22 +28,18 @@ std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);
 // Writes the head of a stored deflate block of `length` bytes into `head`.
 void stored_block_head(std::uint8_t head[5], std::size_t length, bool final);
 
+// A zlib stream (RFC 1950) around our deflate blocks: the header, the
+// blocks of every piece, the Adler-32 of all input.
 class ZlibDeflater {
 public:
-    ZlibDeflater();
-    ~ZlibDeflater();
-    ZlibDeflater(const ZlibDeflater&) = delete;
-    ZlibDeflater& operator=(const ZlibDeflater&) = delete;
-
-    // Whether one call can take `size` bytes: up to about 4 GiB, more than
-    // any decoder's frame.
-    static bool takes(std::uint64_t size);
+    // Writable bytes the output needs past the capped length.
+    static constexpr std::size_t slack = BitWriter::slack;
 
     // Begins a zlib stream into `output`, whose size caps the stream: the
     // caller gives it the stored form's length, so a stream that does not
-    // fit would have come out longer than the stored form. The deflater's
-    // own state is made at the first start; false when that memory is refused.
-    bool start(std::span<std::uint8_t> output);
+    // fit would have come out longer than the stored form. `slack` more
+    // bytes past the output must be writable.
+    void start(std::span<std::uint8_t> output);
 
     // Compresses `input` onto the stream, `last` for the final piece. False
     // once the stream has outgrown the output; the stream is then abandoned.
@@ -53,7 +49,9 @@ public:
     std::size_t length() const;
 
 private:
-    std::unique_ptr<isal_zstream> stream_;
+    std::span<std::uint8_t> output_;
+    DeflateWriter blocks_;
+    std::uint32_t adler_ = 1;
 };
 
 }  // namespace morvel

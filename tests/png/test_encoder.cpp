@@ -44,11 +44,12 @@ Image noise_image(std::uint32_t width, std::uint32_t height) {
     return {"noise", width, height, test::noise(std::size_t{width} * height * 4, width)};
 }
 
-// Noise under a few smooth rows, tall enough to be compressed in several
-// pieces: the stream outgrows the stored form only after its first piece.
+// Noise under a smooth row, tall enough to be compressed in many pieces:
+// the first ones, the smooth row among them, fit, and only the later ones
+// make the stream outgrow the stored form.
 Image noise_under_gradient(std::uint32_t width, std::uint32_t height) {
     Image image = noise_image(width, height);
-    const Image top = gradient(width, 8);
+    const Image top = gradient(width, 1);
     std::copy(top.rgba.begin(), top.rgba.end(), image.rgba.begin());
     image.name = "noise under gradient";
     return image;
@@ -174,7 +175,7 @@ void expect_stored(const Image& image, const std::string& zlib) {
 TEST_F(PngEncoderTest, NoiseAndTinyImagesTakeTheStoredForm) {
     // 256 × 128 noise spans several stored blocks.
     for (const Image& image : {noise_image(256, 128), noise_image(1, 1), gradient(1, 1),
-                               noise_under_gradient(256, 600)}) {
+                               noise_under_gradient(256, 3000)}) {
         const auto chunks = test::read_chunks(read_file(write(image)));
         ASSERT_EQ(chunks.size(), 3u) << image.name;
         expect_stored(image, test::idat_stream(chunks));
