@@ -50,18 +50,27 @@ constexpr std::array<LengthCode, longest_copy + 1> length_codes = [] {
 constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-struct Run {
-    std::size_t start;
-    std::size_t length;
-};
+using Run = DeflateWriter::Run;
 
 std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, std::uint8_t byte) {
     const __m128i repeated = _mm_set1_epi8(static_cast<char>(byte));
+    const auto differ = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, repeated))) & 0xFFFF;
+    };
     std::size_t i = from;
+    // Flat areas make runs of thousands of bytes: 32 at a time.
+    for (; i + 32 <= n; i += 32) {
+        const unsigned first = differ(i);
+        const unsigned second = differ(i + 16);
+        if ((first | second) != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(first | second << 16));
+        }
+    }
     for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, repeated)));
-        if (same != 0xFFFF) return i + static_cast<std::size_t>(__builtin_ctz(~same));
+        if (const unsigned mismatch = differ(i); mismatch != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(mismatch));
+        }
     }
     while (i < n && data[i] == byte) ++i;
     return i;
@@ -129,12 +138,20 @@ void for_each_copy(std::size_t length, Copy copy) {
     }
 }
 
-// Calls `literals(begin, end)` and `run(run)` for the piece in order.
+// Calls `literals(begin, end)` and `run(run)` for the piece in order, from
+// the runs in `known` and, unless they are all, from a search after them.
 template <class Literals, class RunOf>
-void for_each_token(std::span<const std::uint8_t> piece, int before, Literals literals, RunOf run) {
+void for_each_token(std::span<const std::uint8_t> piece, int before, std::span<const Run> known,
+                    bool all_known, Literals literals, RunOf run) {
     std::size_t at = 0;
+    for (const Run& next : known) {
+        if (next.start > at) literals(at, next.start);
+        run(next);
+        at = next.start + next.length;
+    }
     while (at < piece.size()) {
-        const Run next = find_run(piece.data(), piece.size(), at, before);
+        const Run next = all_known ? Run{piece.size(), 0}
+                                   : find_run(piece.data(), piece.size(), at, before);
         if (next.start > at) literals(at, next.start);
         if (next.start == piece.size()) break;
         run(next);
@@ -172,15 +189,19 @@ struct PieceCounts {
     std::array<std::uint32_t, literal_symbols> symbols{};
     std::uint64_t extra_bits = 0;
     std::uint64_t copies = 0;
+    std::size_t runs = 0;
 };
 
-PieceCounts count_piece(std::span<const std::uint8_t> piece, int before) {
+// Counts the piece's symbols, keeping the first runs found in `kept`.
+PieceCounts count_piece(std::span<const std::uint8_t> piece, int before, std::span<Run> kept) {
     PieceCounts counts;
     ByteCounts literals;
     for_each_token(
-        piece, before,
+        piece, before, {}, false,
         [&](std::size_t begin, std::size_t end) { literals.add(piece.data() + begin, end - begin); },
         [&](const Run& run) {
+            if (counts.runs < kept.size()) kept[counts.runs] = run;
+            ++counts.runs;
             for_each_copy(run.length, [&](std::size_t length) {
                 ++counts.symbols[length_codes[length].symbol];
                 counts.extra_bits += length_codes[length].extra_bits;
@@ -283,8 +304,11 @@ DynamicBlock plan_dynamic_block(const PieceCounts& counts) {
     return block;
 }
 
-void write_dynamic(BitWriter& bits, const DynamicBlock& block, std::span<const std::uint8_t> piece,
-                   int before, bool last) {
+// Writes the block and returns the Adler-32 carried on over its bytes.
+std::uint32_t write_dynamic(BitWriter& bits, const DynamicBlock& block,
+                            std::span<const std::uint8_t> piece, int before,
+                            std::span<const Run> known, bool all_known, bool last,
+                            std::uint32_t adler) {
     bits.put(last ? 1 : 0, 1);
     bits.put(2, 2);  // block type 10: dynamic Huffman codes
     bits.put(block.literal_count - 257, 5);
@@ -304,19 +328,26 @@ void write_dynamic(BitWriter& bits, const DynamicBlock& block, std::span<const s
         table[s] = block.literal_codes[s] | std::uint32_t{block.literal_lengths[s]} << 16;
     }
     for_each_token(
-        piece, before,
+        piece, before, known, all_known,
         [&](std::size_t begin, std::size_t end) {
             bits.put_codes(piece.data() + begin, end - begin, table.data());
+            adler = adler32(adler, piece.subspan(begin, end - begin));
         },
         [&](const Run& run) {
+            const std::uint8_t byte =
+                run.start > 0 ? piece[run.start - 1] : static_cast<std::uint8_t>(before);
+            adler = adler32_repeated(adler, byte, run.length);
             for_each_copy(run.length, [&](std::size_t length) {
+                // Length code, its extra bits and distance code 0 (distance 1) in one put.
                 const LengthCode code = length_codes[length];
-                bits.put(table[code.symbol] & 0xFFFF, table[code.symbol] >> 16);
-                bits.put(length - code.base, code.extra_bits);
-                bits.put(0, distance_code_bits);  // distance code 0: distance 1
+                const unsigned code_bits = table[code.symbol] >> 16;
+                bits.put((table[code.symbol] & 0xFFFF) |
+                             std::uint64_t{length - code.base} << code_bits,
+                         code_bits + code.extra_bits + distance_code_bits);
             });
         });
     bits.put(table[end_of_block] & 0xFFFF, table[end_of_block] >> 16);
+    return adler;
 }
 
 }  // namespace
@@ -326,13 +357,17 @@ void DeflateWriter::start(std::uint8_t* out, std::size_t capacity) {
     capacity_ = capacity;
     bits_ = BitWriter(out);
     before_ = -1;
+    adler_ = 1;
 }
 
 bool DeflateWriter::write(std::span<const std::uint8_t> piece, bool last) {
-    const DynamicBlock block = plan_dynamic_block(count_piece(piece, before_));
+    const PieceCounts counts = count_piece(piece, before_, runs_);
+    const DynamicBlock block = plan_dynamic_block(counts);
     const std::uint64_t total_bits = 8 * length() + bits_.pending_bits() + block.bits;
     if ((total_bits + 7) / 8 > capacity_) return false;
-    write_dynamic(bits_, block, piece, before_, last);
+    const std::size_t known = std::min(counts.runs, runs_.size());
+    adler_ = write_dynamic(bits_, block, piece, before_, {runs_.data(), known},
+                           known == counts.runs, last, adler_);
     if (last) bits_.align();
     if (!piece.empty()) before_ = piece.back();
     return true;

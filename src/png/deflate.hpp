@@ -7,6 +7,7 @@
 // buys little and costs most of a general encoder's time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,13 +34,29 @@ public:
     // The stream's length so far in whole bytes.
     std::size_t length() const;
 
+    // The Adler-32 of every byte written so far.
+    std::uint32_t adler() const { return adler_; }
+
+    // Bytes from `start` on that repeat the byte before them.
+    struct Run {
+        std::size_t start;
+        std::size_t length;
+    };
+
 private:
+    // The runs that counting a piece found, so that writing it need not look
+    // for them again; a piece with more looks for the rest anew.
+    static constexpr std::size_t runs_kept = 4096;
+    std::array<Run, runs_kept> runs_;
+
+
     std::uint8_t* begin_ = nullptr;
     std::size_t capacity_ = 0;
     BitWriter bits_{nullptr};
     // The last byte written so far, which a run at the start of the next
     // piece repeats; none before the first piece.
     int before_ = -1;
+    std::uint32_t adler_ = 1;
 };
 
 }  // namespace morvel

@@ -24,6 +24,8 @@ inline constexpr std::uint8_t zlib_header[2] = {0x78, 0x01};
 
 std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);      // start with 0
 std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);  // start with 1
+// adler32() over `count` copies of `byte`, without reading them.
+std::uint32_t adler32_repeated(std::uint32_t adler, std::uint8_t byte, std::uint64_t count);
 
 // Writes the head of a stored deflate block of `length` bytes into `head`.
 void stored_block_head(std::uint8_t head[5], std::size_t length, bool final);
@@ -51,7 +53,6 @@ public:
 private:
     std::span<std::uint8_t> output_;
     DeflateWriter blocks_;
-    std::uint32_t adler_ = 1;
 };
 
 }  // namespace morvel

@@ -95,6 +95,13 @@ Bytes joined(std::initializer_list<Bytes> parts) {
     return all;
 }
 
+// `count` times a byte and 8 copies of it, a different byte each time.
+Bytes many_runs(int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), 9, static_cast<std::uint8_t>(i % 251));
+    return bytes;
+}
+
 // Runs become copies of the byte before them, in copies of 3 to 258 bytes:
 // lengths around the cuts between copies, runs at the very start (with no
 // byte before them), runs that cross a piece boundary or start on one.
@@ -123,6 +130,7 @@ TEST(ZlibDeflater, EveryStreamInflatesToItsInput) {
         {"run from a piece's first byte", joined({{5, 7}, repeated(600, 7)}), {2}},
         {"runs shorter than worth a copy", joined({{1}, repeated(7, 0), {2}, repeated(3, 0)}), {}},
     };
+    cases.push_back({"more runs than are kept for writing", many_runs(5000), {}});
     for (const std::size_t length : {8u, 257u, 258u, 259u, 260u, 261u, 516u, 517u, 10000u}) {
         cases.push_back({"run after a literal", joined({{3}, repeated(length, 3), {4}}), {}});
     }
@@ -136,9 +144,24 @@ TEST(ZlibDeflater, EveryStreamInflatesToItsInput) {
     }
 }
 
-TEST(ZlibDeflater, LongRunsCostAFewBitsPer258Bytes) {
+TEST(Adler32, RepeatedBytesAsIfRead) {
+    for (const std::uint32_t start : {1u, 0x12345678u % 65521u | (40000u << 16)}) {
+        for (const std::uint8_t byte : {0, 1, 255}) {
+            for (const std::size_t count : {0u, 1u, 2u, 3u, 5552u, 5553u, 65521u, 65522u, 1u << 20}) {
+                EXPECT_EQ(adler32_repeated(start, byte, count), adler32(start, repeated(count, byte)))
+                    << start << " " << int{byte} << " x " << count;
+            }
+        }
+    }
+}
+
+TEST(ZlibDeflater, RunsBecomeCopies) {
     const Bytes flat = joined({{1}, repeated(1 << 20, 0)});
     EXPECT_LT(zlib_stream(flat, {}, flat.size()).size(), flat.size() / 200);
+    // Every run a copy, those past the ones kept for writing too: a literal
+    // and a copy take well under 12 bits here, nine literals far more.
+    const Bytes runs = many_runs(6000);
+    EXPECT_LT(zlib_stream(runs, {}, runs.size()).size(), 6000u * 12 / 8);
 }
 
 // A stream that would pass its cap is abandoned: noise does not fit into
