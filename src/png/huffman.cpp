@@ -11,11 +11,6 @@ namespace {
 constexpr unsigned longest_supported = 15;
 constexpr std::size_t most_symbols = 288;
 
-struct Weighted {
-    std::uint32_t weight;
-    std::uint16_t symbol;
-};
-
 // Moffat and Katajainen's in-place computation of minimum-redundancy code
 // lengths: `a` holds the weights in ascending order and afterwards the code
 // lengths, the longest first.
@@ -68,23 +63,24 @@ void minimum_redundancy_lengths(std::uint32_t* a, int n) {
 void huffman_code_lengths(std::span<const std::uint32_t> counts, unsigned max_length,
                           std::span<std::uint8_t> lengths) {
     std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
-    std::array<Weighted, most_symbols> seen;
+    // Weight above symbol in one integer: one plain sort orders by weight,
+    // then by symbol.
+    std::array<std::uint64_t, most_symbols> seen;
+    const auto symbol_of = [](std::uint64_t key) { return static_cast<std::size_t>(key & 0xFFFF); };
     int n = 0;
     for (std::size_t s = 0; s < counts.size(); ++s) {
-        if (counts[s] != 0) seen[n++] = {counts[s], static_cast<std::uint16_t>(s)};
+        if (counts[s] != 0) seen[n++] = std::uint64_t{counts[s]} << 16 | s;
     }
     if (n < 2) {
-        const std::size_t first = n == 1 ? seen[0].symbol : 0;
+        const std::size_t first = n == 1 ? symbol_of(seen[0]) : 0;
         const std::size_t second = first + 1 < lengths.size() ? first + 1 : first - 1;
         lengths[first] = 1;
         lengths[second] = 1;
         return;
     }
-    std::sort(seen.begin(), seen.begin() + n, [](const Weighted& x, const Weighted& y) {
-        return x.weight != y.weight ? x.weight < y.weight : x.symbol < y.symbol;
-    });
+    std::sort(seen.begin(), seen.begin() + n);
     std::array<std::uint32_t, most_symbols> a;
-    for (int i = 0; i < n; ++i) a[i] = seen[i].weight;
+    for (int i = 0; i < n; ++i) a[i] = static_cast<std::uint32_t>(seen[i] >> 16);
     minimum_redundancy_lengths(a.data(), n);
 
     // How many codes of each length; longer ones than allowed move up to the
@@ -114,7 +110,7 @@ void huffman_code_lengths(std::span<const std::uint32_t> counts, unsigned max_le
     int i = 0;
     for (unsigned l = max_length; l > 0; --l) {
         for (int k = 0; k < of_length[l]; ++k) {
-            lengths[seen[i++].symbol] = static_cast<std::uint8_t>(l);
+            lengths[symbol_of(seen[i++])] = static_cast<std::uint8_t>(l);
         }
     }
 }
