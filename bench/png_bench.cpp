@@ -230,7 +230,7 @@ BENCHMARK(deflate_level)
 // made here alone.
 bool encode_png_file(morvel::PngEncoder& encoder, const std::string& path, const Bytes& rgba) {
     const auto png = encoder.encode(rgba, width, height);
-    return png && morvel::write_png_file(path, png->bytes(), width, height);
+    return png && morvel::write_png_file(path, *png, width, height);
 }
 
 // The whole encode to a file: filters, deflate, CRC, the file's one write.

@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes past the image belong to the caller and must not show up.
     const std::vector<std::uint8_t> rgba = pixels(input, image_size + extra);
 
-    const morvel::Result<morvel::EncodedPng> png = encoder.encode(rgba, width, height);
+    const auto png = encoder.encode(rgba, width, height);
     if (width == 0 || height == 0) {
         require(!png, "a zero size is refused");
         return 0;
     }
     require(png.has_value(), "the image is encoded");
-    const std::vector<std::uint8_t> decoded = decode(png->bytes(), width, height);
+    const std::vector<std::uint8_t> decoded = decode(*png, width, height);
     require(decoded.size() == image_size &&
                 std::memcmp(decoded.data(), rgba.data(), image_size) == 0,
             "the file holds exactly the pixels given");

@@ -15,14 +15,14 @@ void put_u32_be(std::uint8_t* bytes, std::uint32_t value) {
 
 namespace {
 
-void write_chunk_head(EncodedPng& png, const ChunkType& type, std::uint32_t length) {
+void write_chunk_head(PngOutput& png, const ChunkType& type, std::uint32_t length) {
     std::uint8_t head[8];
     put_u32_be(head, length);
     std::copy(type, type + 4, head + 4);
     png.append(head);
 }
 
-void write_crc(EncodedPng& png, std::uint32_t crc) {
+void write_crc(PngOutput& png, std::uint32_t crc) {
     std::uint8_t bytes[4];
     put_u32_be(bytes, crc);
     png.append(bytes);
@@ -30,7 +30,7 @@ void write_crc(EncodedPng& png, std::uint32_t crc) {
 
 }  // namespace
 
-void write_chunk(EncodedPng& png, const ChunkType& type, std::span<const std::uint8_t> data) {
+void write_chunk(PngOutput& png, const ChunkType& type, std::span<const std::uint8_t> data) {
     write_chunk_head(png, type, static_cast<std::uint32_t>(data.size()));
     png.append(data);
     write_crc(png, crc32(crc32(0, type), data));
@@ -41,7 +41,7 @@ std::uint64_t idat_size(std::uint64_t stream_length, std::uint32_t piece_max) {
     return stream_length + chunks * chunk_overhead;
 }
 
-IdatWriter::IdatWriter(EncodedPng& png, std::uint64_t stream_length, std::uint32_t piece_max)
+IdatWriter::IdatWriter(PngOutput& png, std::uint64_t stream_length, std::uint32_t piece_max)
     : png_(png), stream_left_(stream_length), piece_max_(piece_max) {}
 
 void IdatWriter::write(std::span<const std::uint8_t> bytes) {

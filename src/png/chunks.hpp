@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "png/encoded.hpp"
+#include "png/output.hpp"
 
 namespace morvel {
 
@@ -21,7 +21,7 @@ inline constexpr std::uint64_t chunk_overhead = 12;
 
 void put_u32_be(std::uint8_t* bytes, std::uint32_t value);
 
-void write_chunk(EncodedPng& png, const ChunkType& type, std::span<const std::uint8_t> data);
+void write_chunk(PngOutput& png, const ChunkType& type, std::span<const std::uint8_t> data);
 
 // The bytes that a zlib stream of `stream_length` bytes takes as IDAT chunks
 // of at most `piece_max` bytes of data each.
@@ -31,7 +31,7 @@ std::uint64_t idat_size(std::uint64_t stream_length, std::uint32_t piece_max = c
 // most `piece_max` bytes of data each, in whatever pieces it arrives.
 class IdatWriter {
 public:
-    IdatWriter(EncodedPng& png, std::uint64_t stream_length,
+    IdatWriter(PngOutput& png, std::uint64_t stream_length,
                std::uint32_t piece_max = chunk_data_max);
 
     void write(std::span<const std::uint8_t> bytes);
@@ -42,7 +42,7 @@ private:
     void begin_chunk();
     void end_chunk();
 
-    EncodedPng& png_;
+    PngOutput& png_;
     std::uint64_t stream_left_;
     std::uint32_t piece_max_;
     std::uint32_t chunk_left_ = 0;

@@ -17,7 +17,7 @@ std::uint64_t file_size(std::uint64_t stream_length) {
            chunk_overhead;
 }
 
-void write_header(EncodedPng& png, std::uint32_t width, std::uint32_t height) {
+void write_header(PngOutput& png, std::uint32_t width, std::uint32_t height) {
     // Compression, filter and interlace methods stay 0: deflate, adaptive, none.
     std::uint8_t ihdr[ihdr_length] = {};
     put_u32_be(ihdr, width);
@@ -104,8 +104,9 @@ Result<std::span<const std::uint8_t>> PngEncoder::compress(std::span<const std::
     return std::span<const std::uint8_t>{deflated, deflater_.length()};
 }
 
-Result<EncodedPng> PngEncoder::encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                      std::uint32_t height) {
+Result<std::span<const std::uint8_t>> PngEncoder::encode(std::span<const std::uint8_t> rgba,
+                                                         std::uint32_t width,
+                                                         std::uint32_t height) {
     if (auto sized = refuse_zero_size(width, height); !sized) return fail(sized.error());
     const std::size_t row_len = std::size_t{width} * 4;
     const auto pixels = rgba.first(row_len * height);
@@ -115,18 +116,17 @@ Result<EncodedPng> PngEncoder::encode(std::span<const std::uint8_t> rgba, std::u
     const bool stored = zlib->empty();
     const std::uint64_t stream_length = stored ? stored_zlib_size(filtered_size) : zlib->size();
 
-    Result<EncodedPng> png = EncodedPng::with_size(file_size(stream_length));
-    if (!png) return png;
-    write_header(*png, width, height);
-    IdatWriter idat(*png, stream_length);
+    if (!output_.reset(file_size(stream_length))) return fail(memory_refused());
+    write_header(output_, width, height);
+    IdatWriter idat(output_, stream_length);
     if (stored) {
         write_stored(idat, pixels, row_len, filtered_size);
     } else {
         idat.write(*zlib);
     }
     idat.finish();
-    write_chunk(*png, chunk_iend, {});
-    return png;
+    write_chunk(output_, chunk_iend, {});
+    return output_.bytes();
 }
 
 }  // namespace morvel

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/error.hpp"
-#include "png/encoded.hpp"
+#include "png/output.hpp"
 #include "png/filter.hpp"
 #include "png/zlib.hpp"
 
@@ -16,11 +16,12 @@ namespace morvel {
 class PngEncoder {
 public:
     // Encodes `rgba`, width × 4 bytes per row, top row first, as a whole PNG
-    // file; `rgba` holds at least width × 4 × height bytes, and only those
-    // are read. A width or height of 0 is refused with its image-encoding
-    // error, memory that the system refuses with memory_refused().
-    Result<EncodedPng> encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                              std::uint32_t height);
+    // file, whose bytes stay valid until the next encode; `rgba` holds at
+    // least width × 4 × height bytes, and only those are read. A width or
+    // height of 0 is refused with its image-encoding error, memory that the
+    // system refuses with memory_refused().
+    Result<std::span<const std::uint8_t>> encode(std::span<const std::uint8_t> rgba,
+                                                 std::uint32_t width, std::uint32_t height);
 
 private:
     // The filtered rows, `filtered_size` bytes, compressed into deflated_;
@@ -32,6 +33,7 @@ private:
     ZlibDeflater deflater_;
     ScratchBuffer filtered_;
     ScratchBuffer deflated_;
+    PngOutput output_;
 };
 
 }  // namespace morvel

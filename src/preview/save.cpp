@@ -5,7 +5,7 @@
 
 namespace morvel {
 
-Status save_png(const std::string& output, std::span<const EncodedPng> screenshots,
+Status save_png(const std::string& output, std::span<const std::span<const std::uint8_t>> screenshots,
                 std::uint32_t width, std::uint32_t height) {
     if (auto made = create_dirs(output); !made) return made;
     std::uint64_t required = 0;
@@ -13,11 +13,11 @@ Status save_png(const std::string& output, std::span<const EncodedPng> screensho
     // An empty output text means the working directory, where info.json goes too.
     const std::string prefix = output.empty() ? "frame_" : output + "/frame_";
     for (std::size_t i = 0; i < screenshots.size(); ++i) {
-        const EncodedPng& screenshot = screenshots[i];
+        const std::span<const std::uint8_t> screenshot = screenshots[i];
         if (screenshot.empty()) continue;
         if (overflows) return fail_own("Failed to create ImageBuffer");
         const std::string path = prefix + std::to_string(i) + ".png";
-        if (auto written = write_png_file(path, screenshot.bytes(), width, height); !written) {
+        if (auto written = write_png_file(path, screenshot, width, height); !written) {
             return written;
         }
     }

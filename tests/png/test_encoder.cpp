@@ -76,7 +76,7 @@ protected:
         const auto png = encoder_.encode(image.rgba, image.width, image.height);
         EXPECT_TRUE(png) << image.name << ": " << describe(png.error());
         if (!png) return path;
-        const auto written = write_png_file(path, png->bytes(), image.width, image.height);
+        const auto written = write_png_file(path, *png, image.width, image.height);
         EXPECT_TRUE(written) << image.name << ": " << describe(written.error());
         return path;
     }
@@ -213,15 +213,17 @@ TEST_F(PngEncoderTest, ReadsOnlyTheImagesBytesOfALongerBuffer) {
     std::vector<std::uint8_t> longer = image.rgba;
     longer.resize(longer.size() + 100, 0xAB);
     const auto exact = encoder_.encode(image.rgba, image.width, image.height);
+    ASSERT_TRUE(exact);
+    const std::vector<std::uint8_t> first(exact->begin(), exact->end());
     const auto padded = encoder_.encode(longer, image.width, image.height);
-    ASSERT_TRUE(exact && padded);
-    EXPECT_TRUE(std::ranges::equal(exact->bytes(), padded->bytes()));
+    ASSERT_TRUE(padded);
+    EXPECT_TRUE(std::ranges::equal(first, *padded));
 }
 
 TEST_F(PngEncoderTest, FailedOpenWrapsTheOsError) {
     const auto png = encoder_.encode(gradient(2, 2).rgba, 2, 2);
     ASSERT_TRUE(png);
-    const auto written = write_png_file(dir_.path(), png->bytes(), 2, 2);
+    const auto written = write_png_file(dir_.path(), *png, 2, 2);
     ASSERT_FALSE(written);
     EXPECT_EQ(describe(written.error()),
               R"(IoError(Os { code: 21, kind: IsADirectory, message: "Is a directory" }))");
@@ -231,7 +233,7 @@ TEST_F(PngEncoderTest, FailedWritesGiveTheSystemMessage) {
     for (const Image& image : {gradient(2, 2), noise_image(200, 200)}) {
         const auto png = encoder_.encode(image.rgba, image.width, image.height);
         ASSERT_TRUE(png) << image.name;
-        const auto written = write_png_file("/dev/full", png->bytes(), image.width, image.height);
+        const auto written = write_png_file("/dev/full", *png, image.width, image.height);
         ASSERT_FALSE(written);
         EXPECT_EQ(
             describe(written.error()),
@@ -256,15 +258,15 @@ TEST(PngChecksums, KnownAnswers) {
 TEST(PngChunks, LongStreamsAreCutIntoChunksOfTheLimit) {
     const auto bytes = test::noise(25, 3);
     ASSERT_EQ(idat_size(bytes.size(), 10), 25u + 3 * 12);
-    Result<EncodedPng> png = EncodedPng::with_size(idat_size(bytes.size(), 10));
-    ASSERT_TRUE(png);
-    IdatWriter idat(*png, bytes.size(), 10);
+    PngOutput png;
+    ASSERT_TRUE(png.reset(idat_size(bytes.size(), 10)));
+    IdatWriter idat(png, bytes.size(), 10);
     const std::span<const std::uint8_t> all(bytes);
     idat.write(all.first(7));
     idat.write(all.subspan(7));
     idat.finish();
-    ASSERT_EQ(png->bytes().size(), idat_size(bytes.size(), 10));
-    const auto written = png->bytes();
+    ASSERT_EQ(png.bytes().size(), idat_size(bytes.size(), 10));
+    const auto written = png.bytes();
     const auto chunks = test::read_chunks("\x89PNG\r\n\x1a\n" +
                                           std::string(written.begin(), written.end()));
     ASSERT_EQ(chunks.size(), 3u);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,22 +22,34 @@ using test::read_file;
 constexpr std::uint32_t width = 6, height = 4;
 constexpr std::size_t frame_size = width * height * 4;
 
-// The screenshot of a capture: noise seeded with `seed`, encoded at
-// width × height as the capture loop encodes it.
-EncodedPng screenshot(std::uint32_t seed) {
+// Screenshots as the capture loop holds them: entry i the PNG image of
+// noise seeded with i, encoded at width × height, or nothing.
+struct Shots {
+    std::vector<std::vector<std::uint8_t>> images;
+    std::vector<std::span<const std::uint8_t>> entries;
+};
+
+Shots screenshots(const std::vector<bool>& present) {
+    Shots shots;
+    shots.images.reserve(present.size());
     PngEncoder encoder;
-    Result<EncodedPng> png = encoder.encode(test::noise(frame_size, seed), width, height);
-    EXPECT_TRUE(png.has_value());
-    return png ? std::move(*png) : EncodedPng{};
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (!present[i]) {
+            shots.entries.emplace_back();
+            continue;
+        }
+        const auto png = encoder.encode(test::noise(frame_size, static_cast<std::uint32_t>(i)),
+                                        width, height);
+        EXPECT_TRUE(png.has_value());
+        shots.images.emplace_back(png->begin(), png->end());
+        shots.entries.emplace_back(shots.images.back());
+    }
+    return shots;
 }
 
-// Entry i holds the screenshot seeded with i, or nothing.
-std::vector<EncodedPng> screenshots(const std::vector<bool>& present) {
-    std::vector<EncodedPng> list;
-    for (std::size_t i = 0; i < present.size(); ++i) {
-        list.push_back(present[i] ? screenshot(static_cast<std::uint32_t>(i)) : EncodedPng());
-    }
-    return list;
+Status save(const std::string& output, const Shots& shots, std::uint32_t w = width,
+            std::uint32_t h = height) {
+    return save_png(output, shots.entries, w, h);
 }
 
 std::string description(const Status& status) {
@@ -54,8 +67,8 @@ std::vector<std::string> png_names(const std::string& dir) {
 }
 
 // The file holds the screenshot's bytes exactly, and they decode to its pixels.
-void expect_frame(const std::string& path, const EncodedPng& png, std::uint32_t seed) {
-    const auto bytes = png.bytes();
+void expect_frame(const std::string& path, std::span<const std::uint8_t> bytes,
+                  std::uint32_t seed) {
     EXPECT_EQ(read_file(path), std::string(bytes.begin(), bytes.end())) << path;
     const auto decoded = test::decode_png(path);
     ASSERT_TRUE(decoded.ok) << path << ": " << decoded.message;
@@ -82,13 +95,13 @@ TEST(SavePng, WritesEveryNonEmptyEntryUnderItsListIndex) {
     for (const Case& c : cases) {
         test::TempDir dir;
         const std::string output = dir / "shots";
-        const auto list = screenshots(c.present);
-        EXPECT_EQ(description(save_png(output, list, width, height)), "success") << c.name;
+        const Shots shots = screenshots(c.present);
+        EXPECT_EQ(description(save(output, shots)), "success") << c.name;
         EXPECT_TRUE(fs::is_directory(output)) << c.name;
         EXPECT_EQ(png_names(output), c.files) << c.name;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (!list[i].empty()) {
-                expect_frame(output + "/frame_" + std::to_string(i) + ".png", list[i],
+        for (std::size_t i = 0; i < shots.entries.size(); ++i) {
+            if (!shots.entries[i].empty()) {
+                expect_frame(output + "/frame_" + std::to_string(i) + ".png", shots.entries[i],
                              static_cast<std::uint32_t>(i));
             }
         }
@@ -99,7 +112,7 @@ TEST(SavePng, CreatesMissingParentsWithModes0777And0666LessTheUmask) {
     test::TempDir dir;
     const std::string output = dir / "a/b/c";
     const mode_t old_umask = umask(022);
-    const auto saved = save_png(output, screenshots({true}), width, height);
+    const auto saved = save(output, screenshots({true}));
     umask(old_umask);
     ASSERT_EQ(description(saved), "success");
     for (const char* sub : {"a", "a/b", "a/b/c"}) {
@@ -114,11 +127,11 @@ TEST(SavePng, AcceptsAnExistingDirectoryOrALinkToOneAndLeavesOtherFiles) {
     fs::create_directory_symlink(dir / "real", dir / "link");
     test::shell("echo keep > '" + (dir / "real/other.txt") + "'");
     for (const char* output : {"real", "link", "real/"}) {
-        EXPECT_EQ(description(save_png(dir / output, screenshots({true}), width, height)), "success")
+        EXPECT_EQ(description(save(dir / output, screenshots({true}))), "success")
             << output;
     }
     EXPECT_EQ(read_file(dir / "real/other.txt"), "keep\n");
-    expect_frame(dir / "real//frame_0.png", screenshots({true})[0], 0);
+    expect_frame(dir / "real//frame_0.png", screenshots({true}).entries[0], 0);
 }
 
 TEST(SavePng, DirectoryFailuresAreOsErrors) {
@@ -136,7 +149,7 @@ TEST(SavePng, DirectoryFailuresAreOsErrors) {
          R"(Error { kind: InvalidInput, message: "file name contained an unexpected NUL byte" })"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(description(save_png(c.output, screenshots({true}), width, height)), c.description)
+        EXPECT_EQ(description(save(c.output, screenshots({true}))), c.description)
             << c.output;
     }
 }
@@ -146,9 +159,9 @@ TEST(SavePng, DirectoryFailuresAreOsErrors) {
 TEST(SavePng, OversizedImagesFailBeforeTheirFile) {
     test::TempDir dir;
     const std::uint32_t huge = 0xFFFFFFFF;
-    EXPECT_EQ(description(save_png(dir / "huge", screenshots({false, true}), huge, huge)),
+    EXPECT_EQ(description(save(dir / "huge", screenshots({false, true}), huge, huge)),
               R"("Failed to create ImageBuffer")");
-    EXPECT_EQ(description(save_png(dir / "huge", screenshots({false, false}), huge, huge)),
+    EXPECT_EQ(description(save(dir / "huge", screenshots({false, false}), huge, huge)),
               "success");
     EXPECT_TRUE(png_names(dir / "huge").empty());
 }
@@ -157,8 +170,8 @@ TEST(SavePng, OverwritesALongerFileCompletely) {
     test::TempDir fresh, reused;
     test::shell("head -c 100000 /dev/urandom > '" + (reused / "frame_0.png") + "'");
     const auto list = screenshots({true});
-    ASSERT_EQ(description(save_png(fresh.path(), list, width, height)), "success");
-    ASSERT_EQ(description(save_png(reused.path(), list, width, height)), "success");
+    ASSERT_EQ(description(save(fresh.path(), list)), "success");
+    ASSERT_EQ(description(save(reused.path(), list)), "success");
     EXPECT_EQ(read_file(reused / "frame_0.png"), read_file(fresh / "frame_0.png"));
 }
 
@@ -175,7 +188,7 @@ TEST(SavePng, ZeroWidthOrHeightIsRefusedAfterTheFileIsEmptied) {
     for (const Case& c : cases) {
         test::TempDir dir;
         test::shell("echo old content > '" + (dir / "frame_0.png") + "'");
-        EXPECT_EQ(description(save_png(dir.path(), screenshots({true, true}), c.width, c.height)),
+        EXPECT_EQ(description(save(dir.path(), screenshots({true, true}), c.width, c.height)),
                   c.description);
         EXPECT_EQ(png_names(dir.path()), std::vector<std::string>{"frame_0.png"});
         EXPECT_EQ(fs::file_size(dir / "frame_0.png"), 0u);
@@ -186,7 +199,7 @@ TEST(SavePng, AFullDeviceFailsWithTheSystemMessage) {
     test::TempDir dir;
     fs::create_symlink("/dev/full", dir / "frame_0.png");
     EXPECT_EQ(
-        description(save_png(dir.path(), screenshots({true, true}), width, height)),
+        description(save(dir.path(), screenshots({true, true}))),
         R"x(IoError(Custom { kind: Other, error: "No space left on device (os error 28)" }))x");
     EXPECT_FALSE(fs::exists(dir / "frame_1.png"));
 }
@@ -196,16 +209,16 @@ TEST(SavePng, EmptyOutputWritesIntoTheWorkingDirectory) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     const auto list = screenshots({true});
-    const auto saved = save_png("", list, width, height);
+    const auto saved = save("", list);
     fs::current_path(previous);
     ASSERT_EQ(description(saved), "success");
-    expect_frame(dir / "frame_0.png", list[0], 0);
+    expect_frame(dir / "frame_0.png", list.entries[0], 0);
 }
 
 // The description of saving one frame into `output` as an unprivileged user.
 std::optional<std::string> save_as_nobody(const std::string& output) {
     return test::run_unprivileged(
-        [&] { return description(save_png(output, screenshots({true}), width, height)); });
+        [&] { return description(save(output, screenshots({true}))); });
 }
 
 TEST(SavePng, UnwritableDirectoryAsAnUnprivilegedUser) {

@@ -1,0 +1,31 @@
+#include "preview/screenshots.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace morvel {
+
+Status Screenshots::add(std::span<const std::uint8_t> png) {
+    if (blocks_.empty() || png.size() > block_length_ - block_used_) {
+        const std::size_t size = std::max(block_size, png.size());
+        Result<MemoryBlock> block = MemoryBlock::zeroed(size);
+        if (!block) return fail(block.error());
+        try {
+            blocks_.push_back(std::move(*block));
+        } catch (const std::bad_alloc&) {
+            return fail(memory_refused());
+        }
+        block_length_ = size;
+        block_used_ = 0;
+    }
+    std::uint8_t* at = blocks_.back().data() + block_used_;
+    std::memcpy(at, png.data(), png.size());
+    block_used_ += png.size();
+    entries_.emplace_back(at, png.size());
+    return {};
+}
+
+void Screenshots::add_none() { entries_.emplace_back(); }
+
+}  // namespace morvel
