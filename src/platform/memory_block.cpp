@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace morvel {
 
@@ -60,6 +61,18 @@ Result<MemoryBlock> MemoryBlock::zeroed(std::size_t size) {
     if (mapped == nullptr) return fail(memory_refused());
     block.bytes_ = {mapped, Release{length}};
     return block;
+}
+
+std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
+    if (size > size_) {
+        block_ = {};  // at most one use's worth held, never two
+        size_ = 0;
+        Result<MemoryBlock> block = MemoryBlock::zeroed(size);
+        if (!block) return nullptr;
+        block_ = std::move(*block);
+        size_ = size;
+    }
+    return block_.data();
 }
 
 }  // namespace morvel

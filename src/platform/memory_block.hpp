@@ -34,4 +34,16 @@ private:
     std::unique_ptr<std::uint8_t, Release> bytes_;
 };
 
+// Working memory kept from use to use: it grows when a use needs more, never
+// shrinks, and is not cleared.
+class ScratchBuffer {
+public:
+    // Null when the memory is refused; what was held before is then gone.
+    std::uint8_t* at_least(std::size_t size);
+
+private:
+    MemoryBlock block_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace morvel

@@ -1,7 +1,6 @@
 #include "png/filter.hpp"
 
 #include <cstring>
-#include <utility>
 
 namespace morvel {
 
@@ -14,17 +13,6 @@ FilterType choose_filter(const FilterScores& scores) {
 }
 
 bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
-
-std::uint8_t* ScratchBuffer::at_least(std::size_t size) {
-    if (size > size_) {
-        block_ = {};  // what an image needs at most, never twice over
-        Result<MemoryBlock> block = MemoryBlock::zeroed(size);
-        if (!block) return nullptr;
-        block_ = std::move(*block);
-        size_ = size;
-    }
-    return block_.data();
-}
 
 RowFilter::RowFilter()
     : kernel_(cpu_has_avx2() ? filter_candidates_avx2 : filter_candidates_sse2) {}

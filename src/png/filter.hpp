@@ -37,18 +37,6 @@ void filter_candidates_avx2(const std::uint8_t* row, const std::uint8_t* prior, 
                             std::uint8_t* const* candidates, std::uint64_t* scores);
 bool cpu_has_avx2();
 
-// Working memory kept from image to image: it grows when an image needs
-// more, never shrinks, and is not cleared.
-class ScratchBuffer {
-public:
-    // Null when the memory is refused; what was held before is then gone.
-    std::uint8_t* at_least(std::size_t size);
-
-private:
-    MemoryBlock block_;
-    std::size_t size_ = 0;
-};
-
 class RowFilter {
 public:
     RowFilter();

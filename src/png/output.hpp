@@ -21,11 +21,11 @@ public:
     // than the size it made room for.
     void append(std::span<const std::uint8_t> bytes);
 
-    std::span<const std::uint8_t> bytes() const { return {block_.data(), used_}; }
+    std::span<const std::uint8_t> bytes() const { return {data_, used_}; }
 
 private:
-    MemoryBlock block_;
-    std::size_t room_ = 0;
+    ScratchBuffer memory_;
+    std::uint8_t* data_ = nullptr;
     std::size_t used_ = 0;
 };
 

@@ -53,7 +53,9 @@ ffmpeg::FramePtr drain(AVCodecContext* codec) {
 std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
                                  AVRational time_base) {
     if (estimation != AVFMT_DURATION_FROM_PTS || start_time == AV_NOPTS_VALUE) return 0;
-    return av_rescale_q(start_time, AV_TIME_BASE_Q, time_base);
+    // AV_TIME_BASE_Q is a C compound literal, which C++ does not have.
+    constexpr AVRational microseconds{1, AV_TIME_BASE};
+    return av_rescale_q(start_time, microseconds, time_base);
 }
 
 std::int64_t target_timestamp(AVRational time_base, std::int64_t origin, double seconds) {
