@@ -36,4 +36,16 @@ std::string inflate(const std::string& zlib, std::size_t expected_size);
 
 std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed);
 
+// Sizes no PNG image can have, and the refusal each gives: the width is
+// tested first.
+struct ZeroSize {
+    std::uint32_t width, height;
+    const char* description;
+};
+inline constexpr ZeroSize zero_sizes[] = {
+    {0, 4, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
+    {0, 0, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
+    {6, 0, R"(IoError(Custom { kind: Other, error: "Zero height not allowed" }))"},
+};
+
 }  // namespace morvel::test

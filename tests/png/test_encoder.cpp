@@ -190,17 +190,8 @@ TEST_F(PngEncoderTest, OneByOneImageIsOneRowOfFiveBytes) {
 }
 
 TEST_F(PngEncoderTest, ZeroSizesAreRefusedWidthFirst) {
-    struct Case {
-        std::uint32_t width, height;
-        const char* description;
-    };
-    const Case cases[] = {
-        {0, 4, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
-        {0, 0, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
-        {6, 0, R"(IoError(Custom { kind: Other, error: "Zero height not allowed" }))"},
-    };
     const Image image = gradient(6, 4);
-    for (const Case& c : cases) {
+    for (const test::ZeroSize& c : test::zero_sizes) {
         const auto png = encoder_.encode(image.rgba, c.width, c.height);
         ASSERT_FALSE(png) << c.width << "x" << c.height;
         EXPECT_EQ(describe(png.error()), c.description);

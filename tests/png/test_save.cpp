@@ -176,16 +176,7 @@ TEST(SavePng, OverwritesALongerFileCompletely) {
 }
 
 TEST(SavePng, ZeroWidthOrHeightIsRefusedAfterTheFileIsEmptied) {
-    struct Case {
-        std::uint32_t width, height;
-        const char* description;
-    };
-    const Case cases[] = {
-        {0, 4, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
-        {0, 0, R"(IoError(Custom { kind: Other, error: "Zero width not allowed" }))"},
-        {6, 0, R"(IoError(Custom { kind: Other, error: "Zero height not allowed" }))"},
-    };
-    for (const Case& c : cases) {
+    for (const test::ZeroSize& c : test::zero_sizes) {
         test::TempDir dir;
         test::shell("echo old content > '" + (dir / "frame_0.png") + "'");
         EXPECT_EQ(description(save(dir.path(), screenshots({true, true}), c.width, c.height)),
