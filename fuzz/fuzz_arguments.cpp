@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "text/utf8.hpp"
 #include "support/check.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Twice the input, and a whole block's codes for every piece: room for
     // any stream.
     const std::size_t pieces = (bytes.size() + piece - 1) / piece;
-    const std::vector<std::uint8_t> stream = compress(bytes, piece, 2 * bytes.size() + 600 * pieces);
+    const std::vector<std::uint8_t> stream =
+        compress(bytes, piece, 2 * bytes.size() + 600 * pieces);
     require(!stream.empty(), "a stream fits into twice its input and its blocks' codes");
     std::vector<std::uint8_t> back(bytes.size() + 1);
     uLongf length = back.size();

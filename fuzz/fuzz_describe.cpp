@@ -2,17 +2,17 @@
 // result is one line of valid UTF-8, and a quoted text reads back to the
 // text it was made from.
 #include <charconv>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/error.hpp"
+#include "support/check.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
-#include "support/check.hpp"
 
 namespace {
 

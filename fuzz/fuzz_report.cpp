@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf8.hpp"
 #include "support/check.hpp"
 #include "support/json_reader.hpp"
+#include "text/utf8.hpp"
 #include "video_info/models.hpp"
 
 namespace {

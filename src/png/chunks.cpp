@@ -37,7 +37,8 @@ void write_chunk(PngOutput& png, const ChunkType& type, std::span<const std::uin
 }
 
 std::uint64_t idat_size(std::uint64_t stream_length, std::uint32_t piece_max) {
-    const std::uint64_t chunks = std::max<std::uint64_t>(1, (stream_length + piece_max - 1) / piece_max);
+    const std::uint64_t chunks =
+        std::max<std::uint64_t>(1, (stream_length + piece_max - 1) / piece_max);
     return stream_length + chunks * chunk_overhead;
 }
 

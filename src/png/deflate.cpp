@@ -32,8 +32,8 @@ struct LengthCode {
 
 // RFC 1951 3.2.5: the symbol, extra bits and base of every copy length.
 constexpr std::array<LengthCode, longest_copy + 1> length_codes = [] {
-    constexpr std::uint16_t bases[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                         15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+    constexpr std::uint16_t bases[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                          67, 83, 99, 115, 131, 163, 195, 227, 258};
     constexpr std::uint8_t extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
@@ -107,8 +107,8 @@ Run find_run(const std::uint8_t* data, std::size_t n, std::size_t from, int befo
         const unsigned low = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), _mm_loadu_si128(before_at))));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), _mm_loadu_si128(
-                                                       reinterpret_cast<const __m128i*>(data + i + 15)))));
+            _mm_cmpeq_epi8(_mm_loadu_si128(at + 1),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 15)))));
         // Runs of 2, 4, then 8 such bits, by doubling.
         const unsigned same = low | high << 16;
         unsigned starts = same & same >> 1;
@@ -150,8 +150,8 @@ void for_each_token(std::span<const std::uint8_t> piece, int before, std::span<c
         at = next.start + next.length;
     }
     while (at < piece.size()) {
-        const Run next = all_known ? Run{piece.size(), 0}
-                                   : find_run(piece.data(), piece.size(), at, before);
+        const Run next =
+            all_known ? Run{piece.size(), 0} : find_run(piece.data(), piece.size(), at, before);
         if (next.start > at) literals(at, next.start);
         if (next.start == piece.size()) break;
         run(next);
@@ -198,7 +198,9 @@ PieceCounts count_piece(std::span<const std::uint8_t> piece, int before, std::sp
     ByteCounts literals;
     for_each_token(
         piece, before, {}, false,
-        [&](std::size_t begin, std::size_t end) { literals.add(piece.data() + begin, end - begin); },
+        [&](std::size_t begin, std::size_t end) {
+            literals.add(piece.data() + begin, end - begin);
+        },
         [&](const Run& run) {
             if (counts.runs < kept.size()) kept[counts.runs] = run;
             ++counts.runs;
@@ -220,7 +222,10 @@ struct LengthToken {
 };
 
 constexpr unsigned extra_bits_of(unsigned code_length_symbol) {
-    return code_length_symbol == 16 ? 2 : code_length_symbol == 17 ? 3 : code_length_symbol == 18 ? 7 : 0;
+    return code_length_symbol == 16   ? 2
+           : code_length_symbol == 17 ? 3
+           : code_length_symbol == 18 ? 7
+                                      : 0;
 }
 
 // The code lengths of both alphabets as code-length symbols, repeats and
@@ -320,7 +325,8 @@ std::uint32_t write_dynamic(BitWriter& bits, const DynamicBlock& block,
     for (std::size_t t = 0; t < block.token_count; ++t) {
         const LengthToken token = block.tokens[t];
         bits.put(block.token_codes[token.symbol], block.token_lengths[token.symbol]);
-        if (const unsigned extra = extra_bits_of(token.symbol); extra > 0) bits.put(token.extra, extra);
+        if (const unsigned extra = extra_bits_of(token.symbol); extra > 0)
+            bits.put(token.extra, extra);
     }
     // Code and length of every symbol in one word, as the literal loop reads them.
     std::array<std::uint32_t, literal_symbols> table;
@@ -341,9 +347,9 @@ std::uint32_t write_dynamic(BitWriter& bits, const DynamicBlock& block,
                 // Length code, its extra bits and distance code 0 (distance 1) in one put.
                 const LengthCode code = length_codes[length];
                 const unsigned code_bits = table[code.symbol] >> 16;
-                bits.put((table[code.symbol] & 0xFFFF) |
-                             std::uint64_t{length - code.base} << code_bits,
-                         code_bits + code.extra_bits + distance_code_bits);
+                bits.put(
+                    (table[code.symbol] & 0xFFFF) | std::uint64_t{length - code.base} << code_bits,
+                    code_bits + code.extra_bits + distance_code_bits);
             });
         });
     bits.put(table[end_of_block] & 0xFFFF, table[end_of_block] >> 16);

@@ -49,7 +49,6 @@ private:
     static constexpr std::size_t runs_kept = 4096;
     std::array<Run, runs_kept> runs_;
 
-
     std::uint8_t* begin_ = nullptr;
     std::size_t capacity_ = 0;
     BitWriter bits_{nullptr};

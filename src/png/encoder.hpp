@@ -7,8 +7,8 @@
 #include <span>
 
 #include "platform/error.hpp"
-#include "png/output.hpp"
 #include "png/filter.hpp"
+#include "png/output.hpp"
 #include "png/zlib.hpp"
 
 namespace morvel {

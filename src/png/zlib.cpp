@@ -55,7 +55,8 @@ bool ZlibDeflater::take(std::span<const std::uint8_t> input, bool last) {
     if (last) {
         std::uint8_t* end = output_.data() + sizeof zlib_header + blocks_.length();
         const std::uint32_t adler = blocks_.adler();
-        for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<std::uint8_t>(adler >> shift);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            *end++ = static_cast<std::uint8_t>(adler >> shift);
     }
     return true;
 }

@@ -91,12 +91,11 @@ Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& ca
     int line_sizes[4] = {};
     av_image_fill_arrays(planes, line_sizes, canvas.picture.data(), AV_PIX_FMT_RGBA, width, height,
                          1);
-    const Result<int> rows =
-        rows_pack_like_padded(width)
-            ? sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes,
-                        line_sizes)
-            : scale_through_padded_frame(context.get(), frame, canvas, planes, line_sizes, width,
-                                         height);
+    const Result<int> rows = rows_pack_like_padded(width)
+                                 ? sws_scale(context.get(), frame.data, frame.linesize, 0,
+                                             frame.height, planes, line_sizes)
+                                 : scale_through_padded_frame(context.get(), frame, canvas, planes,
+                                                              line_sizes, width, height);
     if (!rows) return fail(rows.error());
     if (*rows < 0) return fail_own("sws_scale failed");
     clear_rows_from(canvas.picture, *rows, height, line_sizes[0]);

@@ -5,8 +5,9 @@
 
 namespace morvel {
 
-Status save_png(const std::string& output, std::span<const std::span<const std::uint8_t>> screenshots,
-                std::uint32_t width, std::uint32_t height) {
+Status save_png(const std::string& output,
+                std::span<const std::span<const std::uint8_t>> screenshots, std::uint32_t width,
+                std::uint32_t height) {
     if (auto made = create_dirs(output); !made) return made;
     std::uint64_t required = 0;
     const bool overflows = __builtin_mul_overflow(std::uint64_t{width} * 4, height, &required);

@@ -16,7 +16,8 @@ namespace morvel {
 // beyond 64 bits fails at the first screenshot before its file is touched,
 // and a zero width or height is refused once the file is open, leaving it
 // empty. An empty `output` means the working directory: plain "frame_<i>.png".
-Status save_png(const std::string& output, std::span<const std::span<const std::uint8_t>> screenshots,
-                std::uint32_t width, std::uint32_t height);
+Status save_png(const std::string& output,
+                std::span<const std::span<const std::uint8_t>> screenshots, std::uint32_t width,
+                std::uint32_t height);
 
 }  // namespace morvel

@@ -20,8 +20,8 @@ std::vector<std::uint8_t> image(std::size_t size, std::uint8_t seed) {
 // block's end, or in a block of their own when larger than a block.
 TEST(Screenshots, HoldCopiesOfEveryImageInOrder) {
     const std::vector<std::vector<std::uint8_t>> images = {
-        image(10, 1), {}, image(20u << 20, 2), image(13u << 20, 3), image(40u << 20, 4), {},
-        image(1, 5)};
+        image(10, 1),        {}, image(20u << 20, 2), image(13u << 20, 3),
+        image(40u << 20, 4), {}, image(1, 5)};
     Screenshots screenshots;
     ASSERT_TRUE(screenshots.reserve(images.size()));
     for (const auto& png : images) {

@@ -27,8 +27,7 @@ std::string one_key_frame_720p() {
 // no decoding threads and the space a run needs does not depend on the
 // machine's core count.
 std::vector<std::string> limited_to(std::uint64_t mib) {
-    return {"/usr/bin/taskset", "-c", "0", "/usr/bin/prlimit",
-            "--as=" + std::to_string(mib << 20)};
+    return {"/usr/bin/taskset", "-c", "0", "/usr/bin/prlimit", "--as=" + std::to_string(mib << 20)};
 }
 
 // A run under limited_to(mib), without the checks of an orderly end: the

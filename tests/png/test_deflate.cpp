@@ -26,7 +26,8 @@ std::uint64_t kraft_sum(const std::vector<std::uint8_t>& lengths, unsigned max) 
 TEST(HuffmanCodeLengths, CompleteOptimalCodesWithinTheLimit) {
     std::vector<std::uint32_t> fibonacci(30);
     fibonacci[0] = fibonacci[1] = 1;
-    for (std::size_t i = 2; i < fibonacci.size(); ++i) fibonacci[i] = fibonacci[i - 1] + fibonacci[i - 2];
+    for (std::size_t i = 2; i < fibonacci.size(); ++i)
+        fibonacci[i] = fibonacci[i - 1] + fibonacci[i - 2];
     struct Case {
         const char* name;
         std::vector<std::uint32_t> counts;
@@ -42,8 +43,10 @@ TEST(HuffmanCodeLengths, CompleteOptimalCodesWithinTheLimit) {
         {"uniform", std::vector<std::uint32_t>(256, 7), 15, std::vector<std::uint8_t>(256, 8)},
         // Unlimited, these would reach a depth of 29.
         {"fibonacci within 12", fibonacci, 12, {}},
-        {"fibonacci within 7", std::vector<std::uint32_t>(fibonacci.begin(), fibonacci.begin() + 19),
-         7, {}},
+        {"fibonacci within 7",
+         std::vector<std::uint32_t>(fibonacci.begin(), fibonacci.begin() + 19),
+         7,
+         {}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> lengths(c.counts.size());
@@ -73,8 +76,7 @@ TEST(HuffmanCodes, CanonicalCodesBitReversed) {
 
 // Compresses `input` fed in pieces cut at `cuts` into a stream capped at
 // `cap` bytes; empty when it did not fit.
-std::string zlib_stream(const Bytes& input, const std::vector<std::size_t>& cuts,
-                        std::size_t cap) {
+std::string zlib_stream(const Bytes& input, const std::vector<std::size_t>& cuts, std::size_t cap) {
     Bytes out(cap + ZlibDeflater::slack);
     ZlibDeflater deflater;
     deflater.start({out.data(), cap});
@@ -98,7 +100,8 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 // `count` times a byte and 8 copies of it, a different byte each time.
 Bytes many_runs(int count) {
     Bytes bytes;
-    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), 9, static_cast<std::uint8_t>(i % 251));
+    for (int i = 0; i < count; ++i)
+        bytes.insert(bytes.end(), 9, static_cast<std::uint8_t>(i % 251));
     return bytes;
 }
 
@@ -113,17 +116,21 @@ TEST(ZlibDeflater, EveryStreamInflatesToItsInput) {
     };
     std::vector<Case> cases = {
         {"one byte", {42}, {}},
-        {"every byte value", [] {
+        {"every byte value",
+         [] {
              Bytes all(256);
              std::iota(all.begin(), all.end(), std::uint8_t{0});
              return all;
-         }(), {}},
+         }(),
+         {}},
         {"noise in pieces", test::noise(100000, 1), {1, 30000, 65536}},
-        {"two-byte pattern, no runs", [] {
+        {"two-byte pattern, no runs",
+         [] {
              Bytes pattern;
              for (int i = 0; i < 5000; ++i) pattern.insert(pattern.end(), {1, 2});
              return pattern;
-         }(), {}},
+         }(),
+         {}},
         {"run at the start", repeated(1000, 0), {}},
         {"run of the byte 255 at the start", repeated(1000, 255), {}},
         {"run across pieces", joined({{5}, repeated(900, 7), {9}}), {300, 301, 600}},
@@ -147,8 +154,10 @@ TEST(ZlibDeflater, EveryStreamInflatesToItsInput) {
 TEST(Adler32, RepeatedBytesAsIfRead) {
     for (const std::uint32_t start : {1u, 0x12345678u % 65521u | (40000u << 16)}) {
         for (const std::uint8_t byte : {0, 1, 255}) {
-            for (const std::size_t count : {0u, 1u, 2u, 3u, 5552u, 5553u, 65521u, 65522u, 1u << 20}) {
-                EXPECT_EQ(adler32_repeated(start, byte, count), adler32(start, repeated(count, byte)))
+            for (const std::size_t count :
+                 {0u, 1u, 2u, 3u, 5552u, 5553u, 65521u, 65522u, 1u << 20}) {
+                EXPECT_EQ(adler32_repeated(start, byte, count),
+                          adler32(start, repeated(count, byte)))
                     << start << " " << int{byte} << " x " << count;
             }
         }

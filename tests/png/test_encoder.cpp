@@ -258,8 +258,8 @@ TEST(PngChunks, LongStreamsAreCutIntoChunksOfTheLimit) {
     idat.finish();
     ASSERT_EQ(png.bytes().size(), idat_size(bytes.size(), 10));
     const auto written = png.bytes();
-    const auto chunks = test::read_chunks("\x89PNG\r\n\x1a\n" +
-                                          std::string(written.begin(), written.end()));
+    const auto chunks =
+        test::read_chunks("\x89PNG\r\n\x1a\n" + std::string(written.begin(), written.end()));
     ASSERT_EQ(chunks.size(), 3u);
     std::string joined;
     for (std::size_t i = 0; i < 3; ++i) {

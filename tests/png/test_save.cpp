@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "png/png_check.hpp"
 #include "png/encoder.hpp"
+#include "png/png_check.hpp"
 #include "preview/save.hpp"
 #include "support/media.hpp"
 #include "support/unprivileged.hpp"
@@ -38,8 +38,8 @@ Shots screenshots(const std::vector<bool>& present) {
             shots.entries.emplace_back();
             continue;
         }
-        const auto png = encoder.encode(test::noise(frame_size, static_cast<std::uint32_t>(i)),
-                                        width, height);
+        const auto png =
+            encoder.encode(test::noise(frame_size, static_cast<std::uint32_t>(i)), width, height);
         EXPECT_TRUE(png.has_value());
         shots.images.emplace_back(png->begin(), png->end());
         shots.entries.emplace_back(shots.images.back());
@@ -127,8 +127,7 @@ TEST(SavePng, AcceptsAnExistingDirectoryOrALinkToOneAndLeavesOtherFiles) {
     fs::create_directory_symlink(dir / "real", dir / "link");
     test::shell("echo keep > '" + (dir / "real/other.txt") + "'");
     for (const char* output : {"real", "link", "real/"}) {
-        EXPECT_EQ(description(save(dir / output, screenshots({true}))), "success")
-            << output;
+        EXPECT_EQ(description(save(dir / output, screenshots({true}))), "success") << output;
     }
     EXPECT_EQ(read_file(dir / "real/other.txt"), "keep\n");
     expect_frame(dir / "real//frame_0.png", screenshots({true}).entries[0], 0);
@@ -149,8 +148,7 @@ TEST(SavePng, DirectoryFailuresAreOsErrors) {
          R"(Error { kind: InvalidInput, message: "file name contained an unexpected NUL byte" })"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(description(save(c.output, screenshots({true}))), c.description)
-            << c.output;
+        EXPECT_EQ(description(save(c.output, screenshots({true}))), c.description) << c.output;
     }
 }
 
@@ -161,8 +159,7 @@ TEST(SavePng, OversizedImagesFailBeforeTheirFile) {
     const std::uint32_t huge = 0xFFFFFFFF;
     EXPECT_EQ(description(save(dir / "huge", screenshots({false, true}), huge, huge)),
               R"("Failed to create ImageBuffer")");
-    EXPECT_EQ(description(save(dir / "huge", screenshots({false, false}), huge, huge)),
-              "success");
+    EXPECT_EQ(description(save(dir / "huge", screenshots({false, false}), huge, huge)), "success");
     EXPECT_TRUE(png_names(dir / "huge").empty());
 }
 
@@ -208,8 +205,7 @@ TEST(SavePng, EmptyOutputWritesIntoTheWorkingDirectory) {
 
 // The description of saving one frame into `output` as an unprivileged user.
 std::optional<std::string> save_as_nobody(const std::string& output) {
-    return test::run_unprivileged(
-        [&] { return description(save(output, screenshots({true}))); });
+    return test::run_unprivileged([&] { return description(save(output, screenshots({true}))); });
 }
 
 TEST(SavePng, UnwritableDirectoryAsAnUnprivilegedUser) {
