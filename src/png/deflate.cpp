@@ -59,13 +59,12 @@ std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, s
         return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, repeated))) & 0xFFFF;
     };
     std::size_t i = from;
-    // Flat areas make runs of thousands of bytes: 32 at a time.
-    for (; i + 32 <= n; i += 32) {
-        const unsigned first = differ(i);
-        const unsigned second = differ(i + 16);
-        if ((first | second) != 0) {
-            return i + static_cast<std::size_t>(__builtin_ctz(first | second << 16));
-        }
+    // Flat areas make runs of thousands of bytes: 64 at a time.
+    for (; i + 64 <= n; i += 64) {
+        const std::uint64_t mismatch =
+            std::uint64_t{differ(i)} | std::uint64_t{differ(i + 16)} << 16 |
+            std::uint64_t{differ(i + 32)} << 32 | std::uint64_t{differ(i + 48)} << 48;
+        if (mismatch != 0) return i + static_cast<std::size_t>(__builtin_ctzll(mismatch));
     }
     for (; i + 16 <= n; i += 16) {
         if (const unsigned mismatch = differ(i); mismatch != 0) {
