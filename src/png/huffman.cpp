@@ -58,6 +58,14 @@ void minimum_redundancy_lengths(std::uint32_t* a, int n) {
     }
 }
 
+// The 16 bits of `value` in reverse order, by swapping ever smaller halves.
+unsigned reversed_16(unsigned value) {
+    value = (value & 0x00FF) << 8 | (value & 0xFF00) >> 8;
+    value = (value & 0x0F0F) << 4 | (value & 0xF0F0) >> 4;
+    value = (value & 0x3333) << 2 | (value & 0xCCCC) >> 2;
+    return (value & 0x5555) << 1 | (value & 0xAAAA) >> 1;
+}
+
 }  // namespace
 
 void huffman_code_lengths(std::span<const std::uint32_t> counts, unsigned max_length,
@@ -131,10 +139,7 @@ void huffman_codes(std::span<const std::uint8_t> lengths, std::span<std::uint16_
             codes[s] = 0;
             continue;
         }
-        unsigned value = next[l]++;
-        unsigned reversed = 0;
-        for (unsigned b = 0; b < l; ++b, value >>= 1) reversed = (reversed << 1) | (value & 1);
-        codes[s] = static_cast<std::uint16_t>(reversed);
+        codes[s] = static_cast<std::uint16_t>(reversed_16(next[l]++) >> (16 - l));
     }
 }
 
