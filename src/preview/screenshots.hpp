@@ -28,7 +28,8 @@ bool reserve_exactly(std::vector<T>& list, std::uint64_t count) {
 
 // Images are copied one after the other into large blocks of memory: fresh
 // memory costs a fault per page on first touch, which on virtual machines
-// costs more than the copy itself, and large blocks take huge pages.
+// costs more than the copy itself, and large blocks take huge pages. A block
+// is sized for the captures still to come, taken as alike, up to 32 MiB.
 class Screenshots {
 public:
     // Room for `count` screenshots; false when their list cannot be held.

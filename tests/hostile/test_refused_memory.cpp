@@ -66,8 +66,8 @@ TEST(RefusedMemory, EveryLimitEndsTheRunInOrder) {
     int refused = 0;
     RunResult last;
     // From too little for a single capture up to enough for all of them.
-    constexpr std::uint64_t span = 64;
-    for (std::uint64_t mib = base; mib <= base + span; mib += 4) {
+    constexpr std::uint64_t span = 32;
+    for (std::uint64_t mib = base; mib <= base + span; mib += 2) {
         const Sandbox sandbox;
         last = sandbox.run_checked(morvel_args(video, sandbox / "out", "3"), sandbox / "out",
                                    limited_to(mib));
