@@ -263,7 +263,8 @@ std::size_t tokenize_lengths(std::span<const std::uint8_t> lengths, LengthToken*
 // A piece's dynamic block, laid out and sized before anything is written.
 struct DynamicBlock {
     std::array<std::uint8_t, literal_symbols> literal_lengths{};
-    std::array<std::uint16_t, literal_symbols> literal_codes{};
+    // Code and length of every symbol in one word, as the literal loop reads them.
+    std::array<std::uint32_t, literal_symbols> literal_table{};
     unsigned literal_count = 257;  // HLIT + 257
     std::array<LengthToken, literal_symbols + distance_codes> tokens{};
     std::size_t token_count = 0;
@@ -276,7 +277,11 @@ struct DynamicBlock {
 DynamicBlock plan_dynamic_block(const PieceCounts& counts) {
     DynamicBlock block;
     huffman_code_lengths(counts.symbols, literal_code_max, block.literal_lengths);
-    huffman_codes(block.literal_lengths, block.literal_codes);
+    std::array<std::uint16_t, literal_symbols> codes;
+    huffman_codes(block.literal_lengths, codes);
+    for (std::size_t s = 0; s < literal_symbols; ++s) {
+        block.literal_table[s] = codes[s] | std::uint32_t{block.literal_lengths[s]} << 16;
+    }
     block.literal_count = literal_symbols;
     while (block.literal_count > 257 && block.literal_lengths[block.literal_count - 1] == 0) {
         --block.literal_count;
@@ -327,11 +332,7 @@ std::uint32_t write_dynamic(BitWriter& bits, const DynamicBlock& block,
         if (const unsigned extra = extra_bits_of(token.symbol); extra > 0)
             bits.put(token.extra, extra);
     }
-    // Code and length of every symbol in one word, as the literal loop reads them.
-    std::array<std::uint32_t, literal_symbols> table;
-    for (std::size_t s = 0; s < literal_symbols; ++s) {
-        table[s] = block.literal_codes[s] | std::uint32_t{block.literal_lengths[s]} << 16;
-    }
+    const auto& table = block.literal_table;
     for_each_token(
         piece, before, known, all_known,
         [&](std::size_t begin, std::size_t end) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "png/chunks.hpp"
+
 namespace morvel {
 
 std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
@@ -52,12 +54,7 @@ void ZlibDeflater::start(std::span<std::uint8_t> output) {
 
 bool ZlibDeflater::take(std::span<const std::uint8_t> input, bool last) {
     if (!blocks_.write(input, last)) return false;
-    if (last) {
-        std::uint8_t* end = output_.data() + sizeof zlib_header + blocks_.length();
-        const std::uint32_t adler = blocks_.adler();
-        for (int shift = 24; shift >= 0; shift -= 8)
-            *end++ = static_cast<std::uint8_t>(adler >> shift);
-    }
+    if (last) put_u32_be(output_.data() + sizeof zlib_header + blocks_.length(), blocks_.adler());
     return true;
 }
 
