@@ -1,23 +1,30 @@
 // An allocation-failure injector, loaded with LD_PRELOAD: counts every
-// allocation the process makes through the C allocator (operator new goes
+// allocation the program makes through the C allocator (operator new goes
 // through malloc) and refuses exactly one of them, the k-th, with ENOMEM.
 //
-//   MORVEL_FAIL_ALLOC_AT=k       refuse the k-th allocation (counting from 1)
-//   MORVEL_FAIL_ALLOC_COUNT=fd   at exit, write the number of allocations
-//                                made, in decimal, to descriptor fd
+//   MORVEL_FAIL_ALLOC_AT=k     refuse the k-th allocation (counting from 1);
+//                              unset or 0, nothing is refused
+//   MORVEL_FAIL_ALLOC_LOG=path append to the file at path, at the refusal,
+//                              "refused in NAME\n", NAME being the library
+//                              function the program had called (avformat_
+//                              open_input, or _Znwm for its own operator new);
+//                              and at exit "allocations N\n"
 //
-// Without MORVEL_FAIL_ALLOC_AT nothing is refused, which gives the count a
-// sweep runs up to. Counting starts when the program's start-up begins:
-// the constructors of the hundred-odd libraries FFmpeg pulls in run before,
-// and they allocate a different number of times from run to run. It
-// forwards to glibc's own entry points, so allocating needs no dlsym.
+// Counting starts when the program's start-up begins: the constructors of
+// the hundred-odd libraries FFmpeg pulls in run before, and they allocate a
+// different number of times from run to run; from there on the count is the
+// same for the same command line and environment. It forwards to glibc's own
+// entry points, so allocating needs no dlsym, and it writes without stdio.
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -32,8 +39,9 @@ namespace {
 
 bool counting = false;
 std::uint64_t made = 0;
-std::uint64_t refused_at = 0;  // 0: refuse nothing
-int count_fd = -1;
+std::uint64_t refused_at = 0;
+const char* log_path = nullptr;
+void* program_base = nullptr;  // where the program's own code is mapped
 
 std::uint64_t decimal(const char* text) {
     std::uint64_t value = 0;
@@ -43,32 +51,59 @@ std::uint64_t decimal(const char* text) {
     return value;
 }
 
-__attribute__((constructor)) void read_settings() {
-    refused_at = decimal(std::getenv("MORVEL_FAIL_ALLOC_AT"));
-    const char* fd = std::getenv("MORVEL_FAIL_ALLOC_COUNT");
-    if (fd != nullptr) count_fd = static_cast<int>(decimal(fd));
+void append_to_log(const char* first, const char* second) {
+    const int fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    (void)!write(fd, first, std::strlen(first));
+    (void)!write(fd, second, std::strlen(second));
+    (void)!write(fd, "\n", 1);
+    close(fd);
 }
 
-// At exit the count goes out without stdio, which would allocate.
-__attribute__((destructor)) void report_count() {
-    if (count_fd < 0) return;
+__attribute__((constructor)) void read_settings() {
+    refused_at = decimal(std::getenv("MORVEL_FAIL_ALLOC_AT"));
+    log_path = std::getenv("MORVEL_FAIL_ALLOC_LOG");
+    // The first backtrace loads the unwinder, which allocates: not inside
+    // malloc, and not counted.
+    void* frame = nullptr;
+    if (log_path != nullptr) (void)backtrace(&frame, 1);
+}
+
+__attribute__((destructor)) void log_count() {
+    if (log_path == nullptr) return;
     char text[24];
-    char* end = text + sizeof text;
-    char* at = end;
+    char* at = text + sizeof text;
+    *--at = '\0';
     std::uint64_t value = made;
     do {
         *--at = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    (void)!write(count_fd, at, static_cast<std::size_t>(end - at));
+    append_to_log("allocations ", at);
 }
 
-// Whether this allocation is the one to refuse. The run is single-threaded
-// in our code, but FFmpeg may start threads: the count is atomic.
+// The library function the program called that led to this allocation: the
+// outermost frame before the first of the program's own.
+void log_refusal() {
+    void* frames[128];
+    const int depth = backtrace(frames, 128);
+    const char* called = "?";
+    for (int i = 1; i < depth; ++i) {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) == 0) continue;
+        if (info.dli_fbase == program_base) break;
+        if (info.dli_sname != nullptr) called = info.dli_sname;
+    }
+    append_to_log("refused in ", called);
+}
+
+// Whether this allocation is the one to refuse. Our code runs on one
+// thread, but FFmpeg's may not: the count is atomic.
 bool refuse_this_one() {
     if (!__atomic_load_n(&counting, __ATOMIC_RELAXED)) return false;
     const std::uint64_t number = __atomic_add_fetch(&made, 1, __ATOMIC_RELAXED);
     if (number != refused_at) return false;
+    if (log_path != nullptr) log_refusal();
     errno = ENOMEM;
     return true;
 }
@@ -84,6 +119,8 @@ extern "C" {
 int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(),
                       void (*fini)(), void (*rtld_fini)(), void* stack_end) {
     const auto real = reinterpret_cast<StartMain>(dlsym(RTLD_NEXT, "__libc_start_main"));
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(main), &info) != 0) program_base = info.dli_fbase;
     __atomic_store_n(&counting, true, __ATOMIC_RELAXED);
     return real(main, argc, argv, init, fini, rtld_fini, stack_end);
 }
