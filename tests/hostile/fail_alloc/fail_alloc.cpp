@@ -4,6 +4,9 @@
 //
 //   MORVEL_FAIL_ALLOC_AT=k     refuse the k-th allocation (counting from 1);
 //                              unset or 0, nothing is refused
+//   MORVEL_FAIL_ALLOC_OF=new   count only the C++ library's allocations
+//                              (operator new: the program's own texts, lists
+//                              and records; FFmpeg's are C); otherwise all
 //   MORVEL_FAIL_ALLOC_LOG=path append to the file at path, at the refusal,
 //                              "refused in NAME\n", NAME being the library
 //                              function the program had called (avformat_
@@ -41,7 +44,8 @@ bool counting = false;
 std::uint64_t made = 0;
 std::uint64_t refused_at = 0;
 const char* log_path = nullptr;
-void* program_base = nullptr;  // where the program's own code is mapped
+void* program_base = nullptr;    // where the program's own code is mapped
+void* only_from_base = nullptr;  // where the C++ library is, in mode "new"
 
 std::uint64_t decimal(const char* text) {
     std::uint64_t value = 0;
@@ -63,6 +67,12 @@ void append_to_log(const char* first, const char* second) {
 __attribute__((constructor)) void read_settings() {
     refused_at = decimal(std::getenv("MORVEL_FAIL_ALLOC_AT"));
     log_path = std::getenv("MORVEL_FAIL_ALLOC_LOG");
+    const char* of = std::getenv("MORVEL_FAIL_ALLOC_OF");
+    Dl_info info{};
+    if (of != nullptr && std::strcmp(of, "new") == 0 &&
+        dladdr(dlsym(RTLD_DEFAULT, "_Znwm"), &info) != 0) {
+        only_from_base = info.dli_fbase;
+    }
     // The first backtrace loads the unwinder, which allocates: not inside
     // malloc, and not counted.
     void* frame = nullptr;
@@ -97,16 +107,27 @@ void log_refusal() {
     append_to_log("refused in ", called);
 }
 
-// Whether this allocation is the one to refuse. Our code runs on one
-// thread, but FFmpeg's may not: the count is atomic.
-bool refuse_this_one() {
+bool counted(void* caller) {
     if (!__atomic_load_n(&counting, __ATOMIC_RELAXED)) return false;
+    if (only_from_base == nullptr) return true;
+    Dl_info info{};
+    return dladdr(caller, &info) != 0 && info.dli_fbase == only_from_base;
+}
+
+// Whether this allocation, asked for by code at `caller`, is the one to
+// refuse. Our code runs on one thread, but FFmpeg's may not: the count is
+// atomic.
+bool refuse_this_one(void* caller) {
+    if (!counted(caller)) return false;
     const std::uint64_t number = __atomic_add_fetch(&made, 1, __ATOMIC_RELAXED);
     if (number != refused_at) return false;
     if (log_path != nullptr) log_refusal();
     errno = ENOMEM;
     return true;
 }
+
+// In each allocation function: whether to refuse this call, by its caller.
+#define REFUSED refuse_this_one(__builtin_return_address(0))
 
 using StartMain = int (*)(int (*)(int, char**, char**), int, char**, void (*)(), void (*)(),
                           void (*)(), void*);
@@ -125,15 +146,15 @@ int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, v
     return real(main, argc, argv, init, fini, rtld_fini, stack_end);
 }
 
-void* malloc(std::size_t size) { return refuse_this_one() ? nullptr : __libc_malloc(size); }
+void* malloc(std::size_t size) { return REFUSED ? nullptr : __libc_malloc(size); }
 
 void* calloc(std::size_t count, std::size_t size) {
-    return refuse_this_one() ? nullptr : __libc_calloc(count, size);
+    return REFUSED ? nullptr : __libc_calloc(count, size);
 }
 
 // A refused realloc leaves the block as it was, as the real one does.
 void* realloc(void* pointer, std::size_t size) {
-    return refuse_this_one() ? nullptr : __libc_realloc(pointer, size);
+    return REFUSED ? nullptr : __libc_realloc(pointer, size);
 }
 
 void* reallocarray(void* pointer, std::size_t count, std::size_t size) {
@@ -146,23 +167,23 @@ void* reallocarray(void* pointer, std::size_t count, std::size_t size) {
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
-    return refuse_this_one() ? nullptr : __libc_memalign(alignment, size);
+    return REFUSED ? nullptr : __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    return refuse_this_one() ? nullptr : __libc_memalign(alignment, size);
+    return REFUSED ? nullptr : __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    if (refuse_this_one()) return ENOMEM;
+    if (REFUSED) return ENOMEM;
     void* block = __libc_memalign(alignment, size);
     if (block == nullptr) return ENOMEM;
     *out = block;
     return 0;
 }
 
-void* valloc(std::size_t size) { return refuse_this_one() ? nullptr : __libc_valloc(size); }
+void* valloc(std::size_t size) { return REFUSED ? nullptr : __libc_valloc(size); }
 
-void* pvalloc(std::size_t size) { return refuse_this_one() ? nullptr : __libc_pvalloc(size); }
+void* pvalloc(std::size_t size) { return REFUSED ? nullptr : __libc_pvalloc(size); }
 
 }  // extern "C"
