@@ -2,6 +2,7 @@
 
 #include "ffmpeg/libav.hpp"
 #include "ffmpeg/memory.hpp"
+#include "ffmpeg/read_once.hpp"
 #include "platform/c_path.hpp"
 
 namespace morvel::ffmpeg {
@@ -9,6 +10,9 @@ namespace morvel::ffmpeg {
 Result<FormatContextPtr> open_input(const std::string& path, std::string_view open_failure) {
     const Result<std::string> c_path = to_c_path(path);
     if (!c_path) return fail(c_path.error());
+    if (readable_only_once(c_path->c_str())) {
+        return fail_own("Input can be read only once: " + path);
+    }
 
     // Watched across the open and the probe alike: a refusal in either can
     // leave the header's tags or a stream's parameters unread.
