@@ -1,7 +1,8 @@
 // Single allocations refused one at a time by the injector (fail_alloc/):
 // every one of the program's own (operator new) and a fixed sample spread
 // over all of a whole run's. Wherever a refusal lands, the run ends exactly
-// as the run with nothing refused, or with the one line of memory refused.
+// as the run with nothing refused, or with the one line of memory refused
+// (or the job's own text for a null from an FFmpeg allocator).
 // scripts/alloc-sweep refuses every allocation in turn; this is its quick
 // sample.
 #include <gtest/gtest.h>
@@ -78,6 +79,18 @@ bool is_known_ffmpeg_crash(const Ending& ending) {
                                                ending.refused_in == "avformat_find_stream_info");
 }
 
+// A null from these FFmpeg allocators can only be memory refused, and the
+// job ends with its own text for it, one line as any other.
+bool is_named_refusal(const Ending& ending) {
+    static const std::map<std::string, std::string> texts = {
+        {"av_packet_alloc", "Error: \"Failed to allocate packet\"\n"},
+        {"avcodec_alloc_context3", "Error: \"Failed to allocate codec context\"\n"},
+    };
+    const auto text = texts.find(ending.refused_in);
+    return text != texts.end() && ending.result.status == 1 && ending.result.out.empty() &&
+           ending.result.err == text->second;
+}
+
 // k = 1 … n in `samples` steps, spread evenly, both ends included.
 std::vector<std::uint64_t> spread(std::uint64_t n, std::uint64_t samples) {
     std::vector<std::uint64_t> ks;
@@ -115,7 +128,7 @@ TEST(RefusedAllocations, EndTheRunAsUnrefusedOrWithTheOutOfMemoryLine) {
                 ++tolerated;
                 continue;
             }
-            EXPECT_TRUE(as_unrefused || out_of_memory)
+            EXPECT_TRUE(as_unrefused || out_of_memory || is_named_refusal(ending))
                 << sweep.name << ", allocation " << k << " of " << base.allocations
                 << " refused in " << ending.refused_in << ": status " << r.status << ", signal "
                 << r.signal << ", " << r.err;
