@@ -109,6 +109,10 @@ TEST(RefusedAllocations, EndTheRunAsUnrefusedOrWithTheOutOfMemoryLine) {
     const Sweep sweeps[] = {
         {"both jobs, our own", run, "new", 0},
         {"both jobs", run, "all", 64},
+        {"a missing input",
+         {"--video", "/nonexistent/in.mp4", "--output", "{out}", "--count", "2"},
+         "all",
+         0},
         {"help", {"--help"}, "all", 0},
         {"refused command line", {"--vidoe", sample_clip(), "--count", "2"}, "all", 0},
     };
