@@ -13,14 +13,6 @@ struct AVFrame;
 
 namespace morvel {
 
-class RgbaCanvas;
-
-// Converts `frame`, read at its own size and pixel format, to RGBA at
-// width × height into `canvas`, scaling where the sizes differ, so that
-// every picture has the size its PNG file is written at. The frame is
-// neither kept nor freed. Memory that the system refuses is memory_refused().
-Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& canvas);
-
 // What every capture of a job is converted into: one packed picture, made at
 // the first conversion and reused by every later one, and, for widths whose
 // rows are not whole 64-byte blocks, the padded frame that libswscale writes
@@ -42,5 +34,11 @@ private:
     std::size_t picture_size_ = 0;
     ffmpeg::FramePtr padded_;
 };
+
+// Converts `frame`, read at its own size and pixel format, to RGBA at
+// width × height into `canvas`, scaling where the sizes differ, so that
+// every picture has the size its PNG file is written at. The frame is
+// neither kept nor freed. Memory that the system refuses is memory_refused().
+Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& canvas);
 
 }  // namespace morvel
