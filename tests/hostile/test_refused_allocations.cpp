@@ -36,6 +36,12 @@ std::string logged(const std::string& log, const std::string& key) {
     return log.substr(from, log.find('\n', from) - from);
 }
 
+#ifdef MORVEL_FAIL_ALLOC
+constexpr const char* injector_path = MORVEL_FAIL_ALLOC;
+#else
+constexpr const char* injector_path = nullptr;  // not built in this build
+#endif
+
 struct Sweep {
     const char* name;
     std::vector<std::string> args;  // "{out}" stands for the output directory
@@ -99,11 +105,11 @@ std::vector<std::uint64_t> spread(std::uint64_t n, std::uint64_t samples) {
 }
 
 TEST(RefusedAllocations, EndTheRunAsUnrefusedOrWithTheOutOfMemoryLine) {
-#ifndef MORVEL_FAIL_ALLOC
-    GTEST_SKIP() << "the injector is not built with the sanitizers, whose runtime replaces the "
-                    "same functions and must come first";
-#else
-    const std::string injector = MORVEL_FAIL_ALLOC;
+    if (injector_path == nullptr) {
+        GTEST_SKIP() << "the injector is not built with the sanitizers, whose runtime replaces "
+                        "the same functions and must come first";
+    }
+    const std::string injector = injector_path;
     const std::vector<std::string> run = {"--video", sample_clip(), "--output",
                                           "{out}",   "--count",     "2"};
     const Sweep sweeps[] = {
@@ -139,7 +145,6 @@ TEST(RefusedAllocations, EndTheRunAsUnrefusedOrWithTheOutOfMemoryLine) {
         }
     }
     RecordProperty("known_ffmpeg_crashes", tolerated);
-#endif
 }
 
 }  // namespace
