@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "capture_media.hpp"
@@ -87,22 +89,21 @@ TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
     // 1.0 s lies between the key frames at 0.8 s and 1.2 s; 0.9 s shares its key frame.
-    const PixelBuffer at_one = capture_rgba(*decoder, 1.0);
-    EXPECT_LT(mean_difference(at_one.bytes(), bytes_of(reference_rgba(video, "1.0"))),
-              same_picture);
-    EXPECT_EQ(mean_difference(capture_rgba(*decoder, 0.9).bytes(), at_one.bytes()), 0.0);
-    EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3).bytes(), at_one.bytes()), same_picture);
+    const std::vector<std::uint8_t> at_one = capture_rgba(*decoder, 1.0);
+    EXPECT_LT(mean_difference(at_one, bytes_of(reference_rgba(video, "1.0"))), same_picture);
+    EXPECT_EQ(mean_difference(capture_rgba(*decoder, 0.9), at_one), 0.0);
+    EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3), at_one), same_picture);
 }
 
 TEST(GrabFrame, MpegTsTimesCountFromTheContainersStartTime) {
     const std::string video = offset_mpegts();
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
-    const PixelBuffer early = capture_rgba(*decoder, 0.5);
-    const PixelBuffer late = capture_rgba(*decoder, 1.5);
-    EXPECT_LT(mean_difference(early.bytes(), bytes_of(reference_rgba(video, "0.5"))), same_picture);
-    EXPECT_LT(mean_difference(late.bytes(), bytes_of(reference_rgba(video, "1.5"))), same_picture);
-    EXPECT_GT(mean_difference(early.bytes(), late.bytes()), same_picture);
+    const std::vector<std::uint8_t> early = capture_rgba(*decoder, 0.5);
+    const std::vector<std::uint8_t> late = capture_rgba(*decoder, 1.5);
+    EXPECT_LT(mean_difference(early, bytes_of(reference_rgba(video, "0.5"))), same_picture);
+    EXPECT_LT(mean_difference(late, bytes_of(reference_rgba(video, "1.5"))), same_picture);
+    EXPECT_GT(mean_difference(early, late), same_picture);
 }
 
 // Frame k of these clips is a flat gray of luma 16 + 2k, 10 frames a second
@@ -129,12 +130,12 @@ int expected_key_frame(double into_video, bool indexed_key_frames) {
     return (landing + 9) / 10 * 10;
 }
 
-int frame_number(const PixelBuffer& picture) {
+int frame_number(std::span<const std::uint8_t> picture) {
     double sum = 0.0;
     std::size_t samples = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
         if (i % 4 == 3) continue;  // alpha
-        sum += picture.bytes()[i];
+        sum += picture[i];
         ++samples;
     }
     // Limited-range luma 16 + 2k comes out as the gray 2k × 255 / 219.
@@ -171,7 +172,7 @@ void expect_key_frames_of_the_schedule(const LateStart& c) {
 
     const double origin = c.estimation == AVFMT_DURATION_FROM_PTS ? c.container_start : 0.0;
     const int last_key_frame = (c.video_seconds - 1) * 10;
-    std::vector<PixelBuffer> pictures;
+    std::vector<std::vector<std::uint8_t>> pictures;
     // The key frame each picture must show; none where the video does not
     // cover the time.
     std::vector<std::optional<int>> key_frames;
@@ -182,7 +183,7 @@ void expect_key_frames_of_the_schedule(const LateStart& c) {
         key_frames.push_back(
             covered ? std::optional(expected_key_frame(into_video, c.indexed_key_frames))
                     : std::nullopt);
-        const PixelBuffer& picture = pictures.back();
+        const std::vector<std::uint8_t>& picture = pictures.back();
         if (covered) {
             EXPECT_FALSE(picture.empty()) << "gap at " << time;
             if (!picture.empty()) {
@@ -198,7 +199,7 @@ void expect_key_frames_of_the_schedule(const LateStart& c) {
         for (std::size_t j = i + 1; j < pictures.size(); ++j) {
             if (!key_frames[i] || !key_frames[j] || key_frames[i] == key_frames[j]) continue;
             if (pictures[i].empty() || pictures[j].empty()) continue;
-            EXPECT_GT(mean_difference(pictures[i].bytes(), pictures[j].bytes()), same_picture)
+            EXPECT_GT(mean_difference(pictures[i], pictures[j]), same_picture)
                 << "screenshots " << i << " and " << j;
         }
     }
@@ -249,9 +250,9 @@ TEST(GrabFrame, LargerPictureMidStreamIsScaledToTheOpenTimeSize) {
     ASSERT_TRUE(decoder.has_value());
     ASSERT_EQ(decoder->width, 160);
     ASSERT_EQ(decoder->height, 120);
-    const PixelBuffer second = capture_rgba(*decoder, 1.5);
+    const std::vector<std::uint8_t> second = capture_rgba(*decoder, 1.5);
     ASSERT_EQ(second.size(), 160u * 120u * 4u);
-    EXPECT_LT(mean_difference(second.bytes(),
+    EXPECT_LT(mean_difference(second,
                               bytes_of(reference_rgba(second_part_320(), "0.5", "scale=160:120"))),
               same_picture);
 }
