@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ffmpeg/libav.hpp"
+#include "ffmpeg/memory.hpp"
 #include "ffmpeg/owners.hpp"
 
 namespace morvel {
@@ -75,9 +76,13 @@ void clear_rows_from(std::uint8_t* picture, std::size_t size, int row, int heigh
 Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& canvas) {
     if (!fits_in_buffer(width, height)) return fail_own("Picture too large to convert");
     // A fresh context per frame: the frame's size and format may change mid-stream.
+    ffmpeg::watch_for_refused_memory();
     const ffmpeg::SwsContextPtr context{
         sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width,
                        height, AV_PIX_FMT_RGBA, 0, nullptr, nullptr, nullptr)};
+    // libswscale gives null both for what it cannot convert and for memory
+    // that it was refused.
+    if (!context && ffmpeg::out_of_memory(0)) return fail(memory_refused());
     if (!context) return fail_own("Failed to create sws_context");
 
     const std::size_t size =
@@ -93,12 +98,14 @@ Status frame_to_rgba(const AVFrame& frame, int width, int height, RgbaCanvas& ca
     int line_sizes[4] = {};
     av_image_fill_arrays(planes, line_sizes, canvas.picture_.data(), AV_PIX_FMT_RGBA, width, height,
                          1);
+    ffmpeg::watch_for_refused_memory();
     const Result<int> rows = rows_pack_like_padded(width)
                                  ? sws_scale(context.get(), frame.data, frame.linesize, 0,
                                              frame.height, planes, line_sizes)
                                  : scale_through_padded_frame(context.get(), frame, canvas.padded_,
                                                               planes, line_sizes, width, height);
     if (!rows) return fail(rows.error());
+    if (ffmpeg::out_of_memory(*rows)) return fail(memory_refused());
     if (*rows < 0) return fail_own("sws_scale failed");
     clear_rows_from(canvas.picture_.data(), size, *rows, height, line_sizes[0]);
     return {};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ffmpeg/input.hpp"
+#include "ffmpeg/memory.hpp"
 
 namespace morvel {
 
@@ -28,23 +29,31 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 }
 
 // One receive attempt into a fresh frame; null when nothing comes out.
-ffmpeg::FramePtr receive_one(AVCodecContext* codec) {
+Result<ffmpeg::FramePtr> receive_one(AVCodecContext* codec) {
     ffmpeg::FramePtr frame{av_frame_alloc()};
-    if (!frame || avcodec_receive_frame(codec, frame.get()) < 0) return {};
+    if (!frame) return fail(memory_refused());
+    const int received = avcodec_receive_frame(codec, frame.get());
+    if (ffmpeg::out_of_memory(received)) return fail(memory_refused());
+    if (received < 0) return ffmpeg::FramePtr{};
     return frame;
 }
 
 // Packets of other streams, refused packets and packets after which the
 // decoder delivers nothing yield null, and reading goes on.
-ffmpeg::FramePtr decode_packet(AVCodecContext* codec, const AVPacket& packet, int stream_index) {
-    if (packet.stream_index != stream_index) return {};
-    if (avcodec_send_packet(codec, &packet) != 0) return {};
+Result<ffmpeg::FramePtr> decode_packet(AVCodecContext* codec, const AVPacket& packet,
+                                       int stream_index) {
+    if (packet.stream_index != stream_index) return ffmpeg::FramePtr{};
+    const int sent = avcodec_send_packet(codec, &packet);
+    if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
+    if (sent != 0) return ffmpeg::FramePtr{};
     return receive_one(codec);
 }
 
 // The decoder may still hold a picture once the input has ended.
-ffmpeg::FramePtr drain(AVCodecContext* codec) {
-    if (avcodec_send_packet(codec, nullptr) != 0) return {};
+Result<ffmpeg::FramePtr> drain(AVCodecContext* codec) {
+    const int sent = avcodec_send_packet(codec, nullptr);
+    if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
+    if (sent != 0) return ffmpeg::FramePtr{};
     return receive_one(codec);
 }
 
@@ -76,10 +85,13 @@ Result<VideoDecoder> open_video(const std::string& path) {
     if (codec == nullptr) return fail_own("Unsupported codec.");
     ffmpeg::CodecContextPtr context{avcodec_alloc_context3(codec)};
     if (!context) return fail_own("Failed to allocate codec context");
-    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
-        return fail_own("Failed to copy codec parameters.");
-    }
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) return fail_own("Failed to open codec.");
+    ffmpeg::watch_for_refused_memory();
+    const int copied = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (ffmpeg::out_of_memory(copied)) return fail(memory_refused());
+    if (copied < 0) return fail_own("Failed to copy codec parameters.");
+    const int opened_codec = avcodec_open2(context.get(), codec, nullptr);
+    if (ffmpeg::out_of_memory(opened_codec)) return fail(memory_refused());
+    if (opened_codec < 0) return fail_own("Failed to open codec.");
 
     VideoDecoder decoder;
     decoder.time_base = stream->time_base;
@@ -100,16 +112,22 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     const std::int64_t origin = capture_time_origin(
         format->start_time, format->duration_estimation_method, decoder.time_base);
     const std::int64_t target = target_timestamp(decoder.time_base, origin, seconds);
-    if (av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        return ffmpeg::FramePtr{};
-    }
+    // Memory refused anywhere in the grab ends the job: the decoder reports
+    // a refused picture as invalid data, which would read as "no frame here".
+    ffmpeg::watch_for_refused_memory();
+    const int sought = av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD);
+    if (ffmpeg::out_of_memory(sought)) return fail(memory_refused());
+    if (sought < 0) return ffmpeg::FramePtr{};
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
     if (!packet) return fail_own("Failed to allocate packet");
     // End of input and read errors are not told apart: both end the reading.
-    while (av_read_frame(format, packet.get()) >= 0) {
-        ffmpeg::FramePtr frame = decode_packet(codec, *packet, decoder.stream_index);
+    for (;;) {
+        const int read = av_read_frame(format, packet.get());
+        if (ffmpeg::out_of_memory(read)) return fail(memory_refused());
+        if (read < 0) break;
+        Result<ffmpeg::FramePtr> frame = decode_packet(codec, *packet, decoder.stream_index);
         av_packet_unref(packet.get());
-        if (frame) return frame;
+        if (!frame || *frame) return frame;
     }
     return drain(codec);
 }
