@@ -111,7 +111,7 @@ unsigned zero_byte_mask(std::uint64_t word) {
 
 // Where the run of `byte` from data[from] on ends, at most at n.
 std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, std::uint8_t byte) {
-    const std::uint64_t repeated = 0x0101010101010101 * byte;
+    const std::uint64_t repeated = std::uint64_t{0x0101010101010101} * byte;
     std::size_t i = from;
     // Flat areas make runs of thousands of bytes: 64 at a time, up to the
     // block that holds the end.
