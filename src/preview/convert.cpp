@@ -57,8 +57,9 @@ Result<int> scale_through_padded_frame(SwsContext* context, const AVFrame& frame
     // libswscale's C converters leave the last column of an odd width
     // unwritten: cleared, it is transparent black, never an earlier picture
     // or whatever the fresh frame's memory held.
-    std::memset((*target)->data[0], 0,
-                static_cast<std::size_t>((*target)->linesize[0]) * static_cast<std::size_t>(height));
+    std::memset(
+        (*target)->data[0], 0,
+        static_cast<std::size_t>((*target)->linesize[0]) * static_cast<std::size_t>(height));
     const int rows = sws_scale(context, frame.data, frame.linesize, 0, frame.height,
                                (*target)->data, (*target)->linesize);
     if (rows >= 0) {
