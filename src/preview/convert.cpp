@@ -54,6 +54,12 @@ Result<int> scale_through_padded_frame(SwsContext* context, const AVFrame& frame
                                        const int line_sizes[4], int width, int height) {
     const Result<AVFrame*> target = padded_rgba_frame(padded, width, height);
     if (!target) return fail(target.error());
+    // libswscale's C converters leave the last column of an odd width
+    // unwritten: cleared, it is transparent black, never an earlier picture
+    // or whatever the fresh frame's memory held.
+    std::memset(
+        (*target)->data[0], 0,
+        static_cast<std::size_t>((*target)->linesize[0]) * static_cast<std::size_t>(height));
     const int rows = sws_scale(context, frame.data, frame.linesize, 0, frame.height,
                                (*target)->data, (*target)->linesize);
     if (rows >= 0) {

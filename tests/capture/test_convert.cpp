@@ -129,16 +129,23 @@ TEST(FrameToRgba, EveryRowLayoutGivesThePaddedFramesPixels) {
 
 // The canvas is reused from capture to capture: each conversion leaves
 // exactly its own picture, straight or through the padded frame.
+// Also with libswscale's plain C converters (what machines without its SIMD
+// code run), which leave an odd width's last column unwritten.
 TEST(FrameToRgba, AReusedCanvasHoldsOnlyTheLatestPicture) {
-    for (const int width : {64, 854, 3}) {
-        RgbaCanvas canvas;
-        ASSERT_TRUE(frame_to_rgba(*busy_frame(width, 6), width, 6, canvas));
-        const ffmpeg::FramePtr red = flat_frame(width, 6, 81, 90, 240);
-        ASSERT_TRUE(frame_to_rgba(*red, width, 6, canvas));
-        const Result<Picture> fresh = convert(*red, width, 6);
-        ASSERT_TRUE(fresh.has_value()) << message_of(fresh);
-        EXPECT_TRUE(std::ranges::equal(canvas.picture(), *fresh)) << width;
+    for (const int cpu_flags : {-1, 0}) {
+        av_force_cpu_flags(cpu_flags);
+        for (const int width : {64, 854, 3}) {
+            RgbaCanvas canvas;
+            ASSERT_TRUE(frame_to_rgba(*busy_frame(width, 6), width, 6, canvas));
+            const ffmpeg::FramePtr red = flat_frame(width, 6, 81, 90, 240);
+            ASSERT_TRUE(frame_to_rgba(*red, width, 6, canvas));
+            const Result<Picture> fresh = convert(*red, width, 6);
+            ASSERT_TRUE(fresh.has_value()) << message_of(fresh);
+            EXPECT_TRUE(std::ranges::equal(canvas.picture(), *fresh))
+                << width << (cpu_flags == 0 ? " without SIMD" : "");
+        }
     }
+    av_force_cpu_flags(-1);
 }
 
 TEST(FrameToRgba, RefusalsHaveTheirOwnMessages) {
