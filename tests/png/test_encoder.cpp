@@ -9,10 +9,10 @@
 #include "png/chunks.hpp"
 #include "png/encoder.hpp"
 #include "png/file.hpp"
-#include "png/png_check.hpp"
 #include "png/zlib.hpp"
 #include "support/catalogue.hpp"
 #include "support/media.hpp"
+#include "support/png_check.hpp"
 
 namespace morvel {
 namespace {
