@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/expected_texts.hpp"
+#include "support/expected_texts.hpp"
 #include "support/media.hpp"
 #include "support/process.hpp"
 

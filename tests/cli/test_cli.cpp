@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "cli/expected_texts.hpp"
+#include "support/expected_texts.hpp"
 
 namespace morvel::test {
 namespace {

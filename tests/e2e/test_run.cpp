@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 #include "support/process.hpp"
 
@@ -11,20 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string small_clip() {
-    return make_media("e2e-clip.mp4",
-                      "-f lavfi -i testsrc2=size=96x64:rate=10:duration=2 -f lavfi -i "
-                      "sine=duration=2 -c:v libx264 -g 5 -pix_fmt yuv420p -c:a aac -shortest");
-}
-
-std::string audio_only() {
-    return make_media("e2e-audio.m4a", "-f lavfi -i sine=duration=1 -c:a aac");
-}
-
 TEST(Run, SuccessPrintsNothingAndWritesEveryFile) {
     TempDir dir;
     const std::string out = dir / "a/b";
-    const RunResult result = run_morvel({"--video", small_clip(), "--output", out, "--count", "3"});
+    const RunResult result =
+        run_morvel({"--video", h264_aac_mp4_160x120_2s(), "--output", out, "--count", "3"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
@@ -38,7 +30,7 @@ TEST(Run, SuccessPrintsNothingAndWritesEveryFile) {
 TEST(Run, CountZeroWritesOnlyTheReportIntoAnExistingDirectory) {
     TempDir dir;
     const RunResult result =
-        run_morvel({"--video", small_clip(), "--output", dir.path(), "--count", "0"});
+        run_morvel({"--video", h264_aac_mp4_160x120_2s(), "--output", dir.path(), "--count", "0"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     std::vector<std::string> names;
@@ -64,7 +56,7 @@ TEST(Run, FailuresGiveOneReportLine) {
     };
     const Case cases[] = {
         {"no video stream",
-         {"--video", audio_only(), "--output", dir / "o1", "--count", "2"},
+         {"--video", aac_m4a_1s(), "--output", dir / "o1", "--count", "2"},
          "Error: \"No video stream found.\"\n"},
         {"input cannot be opened, quote escaped",
          {"--video", missing, "--output", dir / "o2", "--count", "2"},
@@ -73,10 +65,10 @@ TEST(Run, FailuresGiveOneReportLine) {
          {"--video", odd, "--output", dir / "o3", "--count", "2"},
          "Error: \"Failed to open input file: " + odd_quoted + "\"\n"},
         {"output is a regular file",
-         {"--video", small_clip(), "--output", regular_file, "--count", "1"},
+         {"--video", h264_aac_mp4_160x120_2s(), "--output", regular_file, "--count", "1"},
          "Error: Os { code: 17, kind: AlreadyExists, message: \"File exists\" }\n"},
         {"count 0 with a missing directory",
-         {"--video", small_clip(), "--output", dir / "missing", "--count", "0"},
+         {"--video", h264_aac_mp4_160x120_2s(), "--output", dir / "missing", "--count", "0"},
          "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "hostile_media.hpp"
 #include "sandbox.hpp"
+#include "support/catalogue.hpp"
 
 namespace morvel::test {
 namespace {
@@ -87,7 +87,8 @@ TEST_P(Faults, GiveTheirLineAndLeaveTheirFiles) {
     }
     const Sandbox sandbox;
     fs::permissions(sandbox.root(), fs::perms(0755));
-    const std::string video = sandbox.put("in.mp4", read_file(faststart_mp4()));
+    const std::string video =
+        sandbox.put("in.mp4", read_file(h264_aac_mp4_160x120_2s_faststart()));
     fault.prepare(sandbox);
     const std::string output = sandbox / fault.output;
     const RunResult result =
@@ -102,13 +103,6 @@ TEST_P(Faults, GiveTheirLineAndLeaveTheirFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Faults, testing::ValuesIn(faults),
                          [](const auto& row) { return row.param.name; });
-
-// 16x16 of one colour: its screenshots are far smaller than its report.
-std::string tiny_solid_mp4() {
-    return make_media("hostile-tiny-solid.mp4",
-                      "-f lavfi -i color=c=red:size=16x16:rate=5:duration=2 -c:v libx264 "
-                      "-pix_fmt yuv420p");
-}
 
 // A file-size limit (RLIMIT_FSIZE) makes the write that crosses it fail
 // with EFBIG, reported in the form of the file it hit; the file stays cut
@@ -128,7 +122,7 @@ TEST(FileSizeLimit, EndsTheRunWithTheFailedWrite) {
          R"x(Error: IoError(Custom { kind: Other, error: "File too large (os error 27)" }))x",
          {"frame_0.png"},
          "frame_0.png"},
-        {tiny_solid_mp4(),
+        {h264_mp4_16x16_2s_solid(),
          300,
          R"(Error: Os { code: 27, kind: FileTooLarge, message: "File too large" })",
          {"frame_0.png", "frame_1.png", "frame_2.png", "info.json"},

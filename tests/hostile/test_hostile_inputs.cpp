@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "hostile_media.hpp"
+#include "damage.hpp"
 #include "sandbox.hpp"
+#include "support/catalogue.hpp"
 
 namespace morvel::test {
 namespace {
@@ -67,13 +68,13 @@ void add_damaged_files(std::vector<HostileInput>& rows, const std::string& kind,
 // A picture size change mid-stream: two streams back to back, the second
 // starting where the first ends.
 std::string size_change(const std::string& first, const std::string& second) {
-    return read_file(transport_stream(first, 0)) + read_file(transport_stream(second, 1));
+    return read_file(h264_ts_1s(first, 0)) + read_file(h264_ts_1s(second, 1));
 }
 
 std::vector<HostileInput> hostile_inputs() {
     std::vector<HostileInput> rows;
-    add_damaged_files(rows, "mp4", faststart_mp4, ".mp4");
-    add_damaged_files(rows, "mkv", plain_mkv, ".mkv");
+    add_damaged_files(rows, "mp4", h264_aac_mp4_160x120_2s_faststart, ".mp4");
+    add_damaged_files(rows, "mkv", mpeg4_mp3_mkv_160x120_2s, ".mkv");
     rows.push_back({"empty_file", [](const Sandbox& s) { return s.put("in.mp4", ""); }});
     rows.push_back({"directory", [](const Sandbox& s) {
                         fs::create_directory(s / "in.mp4");
@@ -82,10 +83,11 @@ std::vector<HostileInput> hostile_inputs() {
     rows.push_back({"dev_null", [](const Sandbox&) { return std::string("/dev/null"); }});
     rows.push_back(copied("shrinking_picture", [] { return size_change("160x120", "96x72"); }, ".ts"));
     rows.push_back(copied("growing_picture", [] { return size_change("96x72", "160x120"); }, ".ts"));
-    rows.push_back(copied("still_image", still_png, ".png"));
-    rows.push_back(copied("audio_with_cover", mp3_with_cover, ".mp3"));
-    rows.push_back(copied("raw_stream_without_duration", raw_h264, ".h264"));
-    rows.push_back(copied("largest_count", faststart_mp4, ".mp4", "18446744073709551615"));
+    rows.push_back(copied("still_image", png_still_32x24, ".png"));
+    rows.push_back(copied("audio_with_cover", mp3_1s_jpeg_cover_32x32, ".mp3"));
+    rows.push_back(copied("raw_stream_without_duration", h264_annexb_160x120_2s, ".h264"));
+    rows.push_back(
+        copied("largest_count", h264_aac_mp4_160x120_2s_faststart, ".mp4", "18446744073709551615"));
     return rows;
 }
 
@@ -109,7 +111,8 @@ TEST(HostileOutputs, OddCharactersInTheOutputPath) {
     for (const std::string name : {"q\"uote'd", "tab\there", "new\nline", "caf\u00e9 \u2603 e\u0301"}) {
         SCOPED_TRACE(name);
         const Sandbox sandbox;
-        const std::string video = sandbox.put("in.mp4", read_file(faststart_mp4()));
+        const std::string video =
+            sandbox.put("in.mp4", read_file(h264_aac_mp4_160x120_2s_faststart()));
         const RunResult result =
             sandbox.run_checked(morvel_args(video, sandbox / name, "2"), sandbox / name);
         EXPECT_EQ(result.status, 0) << result.err;

@@ -12,29 +12,12 @@
 #include <vector>
 
 #include "sandbox.hpp"
+#include "support/catalogue.hpp"
 
 namespace morvel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One 1280x720 key frame: every capture decodes just that and needs a full
-// picture's worth of memory for its conversion and its PNG image.
-std::string one_key_frame_720p() {
-    return make_media("hostile-720p-one-key-frame.mp4",
-                      "-f lavfi -i testsrc2=size=1280x720:rate=5:duration=1 -c:v libx264 "
-                      "-preset ultrafast -g 10 -pix_fmt yuv420p");
-}
-
-// Two seconds of 1080p with sound, a key frame every other picture: the
-// decoder's own pictures and packets are what a limit meets first, inside
-// FFmpeg, in the probe of either job as in the grabs.
-std::string large_pictures_1080p() {
-    return make_media("hostile-1080p-large-pictures.mp4",
-                      "-f lavfi -i testsrc2=size=1920x1080:rate=5:duration=2 "
-                      "-f lavfi -i sine=duration=2 -c:v libx264 -preset ultrafast -g 2 "
-                      "-pix_fmt yuv420p -c:a aac -shortest");
-}
 
 constexpr const char* out_of_memory_line = "Error: \"Out of memory\"\n";
 
@@ -104,7 +87,9 @@ bool skip_limited_runs() {
 
 TEST(RefusedMemory, EveryLimitEndsTheRunInOrder) {
     if (skip_limited_runs()) GTEST_SKIP() << "needs taskset and prlimit, and no AddressSanitizer";
-    const std::string video = one_key_frame_720p();
+    // One key frame: every capture decodes just that and needs a full
+    // picture's worth of memory for its conversion and its PNG image.
+    const std::string video = h264_mp4_1280x720_1s_one_key_frame();
     const std::uint64_t base = least_for_no_capture(video);
     int refused = 0;
     RunResult last;
@@ -129,7 +114,10 @@ TEST(RefusedMemory, EveryLimitEndsTheRunInOrder) {
 // written (the screenshots of a finished screenshot job stay).
 TEST(RefusedMemory, FfmpegsRefusalsAreNeverPassedOffAsSuccess) {
     if (skip_limited_runs()) GTEST_SKIP() << "needs taskset and prlimit, and no AddressSanitizer";
-    const std::string video = large_pictures_1080p();
+    // Large pictures, many key frames, sound: the decoder's own pictures and
+    // packets are what a limit meets first, inside FFmpeg, in the probe of
+    // either job as in the grabs.
+    const std::string video = h264_aac_mp4_1920x1080_2s_key_every_other();
     const TempDir baseline_dir;
     ASSERT_EQ(run_morvel(morvel_args(video, baseline_dir / "out", "3")).status, 0);
     const std::map<std::string, std::string> baseline = files_in(baseline_dir / "out");

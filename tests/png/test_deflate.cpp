@@ -7,8 +7,8 @@
 
 #include "png/checksums.hpp"
 #include "png/huffman.hpp"
-#include "png/png_check.hpp"
 #include "png/zlib.hpp"
+#include "support/png_check.hpp"
 
 namespace morvel {
 namespace {

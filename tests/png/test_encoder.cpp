@@ -9,9 +9,10 @@
 #include "png/chunks.hpp"
 #include "png/encoder.hpp"
 #include "png/file.hpp"
-#include "png/png_check.hpp"
 #include "png/zlib.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
+#include "support/png_check.hpp"
 
 namespace morvel {
 namespace {
@@ -57,10 +58,7 @@ Image noise_under_gradient(std::uint32_t width, std::uint32_t height) {
 }
 
 Image video_frame() {
-    const std::string path =
-        test::make_media("testsrc2-160x120.rgba",
-                         "-f lavfi -i testsrc2=size=160x120 -frames:v 1 -pix_fmt rgba -f rawvideo");
-    const std::string bytes = read_file(path);
+    const std::string bytes = read_file(test::testsrc2_160x120_rgba());
     return {"video frame", 160, 120, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
 }
 

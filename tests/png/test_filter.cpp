@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "png/filter.hpp"
-#include "png/png_check.hpp"
+#include "support/png_check.hpp"
 
 namespace morvel {
 namespace {

@@ -2,14 +2,13 @@
 
 #include <fstream>
 
-#include "report_media.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 #include "video_info/extractor.hpp"
 
 namespace morvel {
 namespace {
 
-using test::make_media;
 using test::TempDir;
 
 TEST(Rotation, FromMatrixWords) {
@@ -62,7 +61,7 @@ VideoInfo probe(const std::string& path) {
 }
 
 TEST(Probe, Mp4WithTagsAndLanguages) {
-    const VideoInfo info = probe(test::h264_aac_mp4());
+    const VideoInfo info = probe(test::h264_aac_mp4_160x120_1s_tagged());
     EXPECT_EQ(info.format_name, "mov,mp4,m4a,3gp,3g2,mj2");
     EXPECT_NEAR(info.duration_seconds, 1.0, 0.1);
     EXPECT_GT(info.bit_rate, 0);
@@ -92,11 +91,7 @@ TEST(Probe, Mp4WithTagsAndLanguages) {
 // Tag keys match whatever their letter case, the title comes first whatever
 // the stored order, and a value that is not UTF-8 is repaired.
 TEST(Probe, TagKeysAnyCaseTitleFirstLossyValue) {
-    const std::string path = make_media(
-        "report-tags.flac",
-        "-f lavfi -i sine=duration=0.5 -metadata ARTIST=Painter -metadata 'TITLE=a\xFFz' "
-        "-metadata COMMENT=ignored");
-    const VideoInfo info = probe(path);
+    const VideoInfo info = probe(test::flac_half_second_upper_case_tags());
     EXPECT_EQ(info.format_name, "flac");
     EXPECT_EQ(info.metadata,
               (std::vector<MetadataPair>{{"title", "a\xEF\xBF\xBDz"}, {"artist", "Painter"}}));
@@ -105,7 +100,7 @@ TEST(Probe, TagKeysAnyCaseTitleFirstLossyValue) {
 
 // The subtitle stream leaves no trace; indices are the container's own.
 TEST(Probe, MatroskaHevc10BitSubtitleTwoAudio) {
-    const VideoInfo info = probe(test::hevc_subtitle_two_audio_mkv());
+    const VideoInfo info = probe(test::hevc10_srt_aac_pcm_mkv_160x120_1s());
     EXPECT_EQ(info.format_name, "matroska,webm");
     EXPECT_EQ(info.metadata, (std::vector<MetadataPair>{{"artist", "Painter"}}));
     ASSERT_EQ(info.video_streams.size(), 1u);
@@ -125,12 +120,7 @@ TEST(Probe, MatroskaHevc10BitSubtitleTwoAudio) {
 
 // A cover picture is a video stream like any other.
 TEST(Probe, Mp3CoverArtIsAVideoStream) {
-    const std::string path = make_media(
-        "report-cover.mp3",
-        "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:size=32x32:duration=1 "
-        "-map 0:a -map 1:v -frames:v 1 -c:a libmp3lame -c:v png -disposition:v attached_pic "
-        "-id3v2_version 3");
-    const VideoInfo info = probe(path);
+    const VideoInfo info = probe(test::mp3_1s_png_cover_32x32());
     EXPECT_EQ(info.format_name, "mp3");
     ASSERT_EQ(info.audio_streams.size(), 1u);
     EXPECT_EQ(info.audio_streams[0].codec_name, "mp3float");
@@ -142,7 +132,7 @@ TEST(Probe, Mp3CoverArtIsAVideoStream) {
 
 TEST(Probe, RotationFromDisplayMatrix) {
     for (int degrees : {90, 180, 270, 45}) {
-        const VideoInfo info = probe(test::rotated_mp4(degrees));
+        const VideoInfo info = probe(test::h264_aac_mp4_160x120_1s_rotated(degrees));
         ASSERT_EQ(info.video_streams.size(), 1u);
         EXPECT_EQ(info.video_streams[0].rotation, degrees);
     }
@@ -162,8 +152,7 @@ TEST(Probe, Failures) {
 
     // The first two packets of a transport stream: the demuxer accepts it,
     // but no stream ever appears.
-    const std::string stream = test::read_file(
-        make_media("report-h264.ts", "-f lavfi -i testsrc=size=160x120:duration=1 -c:v libx264"));
+    const std::string stream = test::read_file(test::h264_ts_1s("160x120", 0));
     const std::string truncated = dir / "truncated.ts";
     std::ofstream(truncated, std::ios::binary) << stream.substr(0, 2 * 188);
     info = extract_video_info(truncated);

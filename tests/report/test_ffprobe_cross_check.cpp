@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "report_media.hpp"
+#include "support/catalogue.hpp"
 #include "support/process.hpp"
 #include "video_info/extractor.hpp"
 
@@ -108,9 +108,9 @@ void expect_same_as_ffprobe(const std::string& path) {
 }
 
 TEST(FfprobeCrossCheck, SharedFieldsAgree) {
-    expect_same_as_ffprobe(test::h264_aac_mp4());
-    expect_same_as_ffprobe(test::hevc_subtitle_two_audio_mkv());
-    expect_same_as_ffprobe(test::rotated_mp4(270));
+    expect_same_as_ffprobe(test::h264_aac_mp4_160x120_1s_tagged());
+    expect_same_as_ffprobe(test::hevc10_srt_aac_pcm_mkv_160x120_1s());
+    expect_same_as_ffprobe(test::h264_aac_mp4_160x120_1s_rotated(270));
 }
 
 }  // namespace

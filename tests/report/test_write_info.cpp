@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "report_media.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 #include "support/unprivileged.hpp"
 #include "video_info/extractor.hpp"
@@ -36,7 +36,7 @@ TEST(ReportPath, JoinsInfoJson) {
 // What video_info leaves behind for an output directory: the description of
 // its error, or "ok".
 std::string run_video_info(const std::string& output) {
-    const Status status = video_info(test::h264_aac_mp4(), output);
+    const Status status = video_info(test::h264_aac_mp4_160x120_1s_tagged(), output);
     return status ? "ok" : describe(status.error());
 }
 
@@ -45,7 +45,7 @@ TEST(WriteInfo, WritesTheReportTextReplacingALongerFile) {
     const std::string report = dir / "info.json";
     std::ofstream(report) << std::string(10000, 'x');
     ASSERT_EQ(run_video_info(dir.path() + "/"), "ok");
-    const Result<VideoInfo> info = extract_video_info(test::h264_aac_mp4());
+    const Result<VideoInfo> info = extract_video_info(test::h264_aac_mp4_160x120_1s_tagged());
     ASSERT_TRUE(info);
     EXPECT_EQ(read_file(report), report_text(*info));
 }
@@ -95,7 +95,7 @@ TEST(WriteInfo, ProbeFailureLeavesAnEarlierReport) {
 // The outcome of video_info run as an unprivileged user; std::nullopt when
 // privileges cannot be dropped.
 std::optional<std::string> run_video_info_unprivileged(const std::string& output) {
-    const std::string video = test::h264_aac_mp4();  // made before dropping
+    const std::string video = test::h264_aac_mp4_160x120_1s_tagged();  // made before dropping
     return test::run_unprivileged([&] {
         const Status status = video_info(video, output);
         return status ? std::string("ok") : describe(status.error());

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "png/encoder.hpp"
-#include "png/png_check.hpp"
 #include "preview/save.hpp"
 #include "support/media.hpp"
+#include "support/png_check.hpp"
 #include "support/unprivileged.hpp"
 
 namespace morvel {

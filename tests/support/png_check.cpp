@@ -1,4 +1,4 @@
-#include "png/png_check.hpp"
+#include "support/png_check.hpp"
 
 #include <png.h>
 #include <zlib.h>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/expected_texts.hpp"
 #include "platform/argparse.hpp"
+#include "support/expected_texts.hpp"
 
 namespace morvel::test {
 namespace {
