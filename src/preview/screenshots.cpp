@@ -10,8 +10,7 @@ Status Screenshots::add(std::span<const std::uint8_t> png) {
     if (blocks_.empty() || png.size() > block_length_ - block_used_) {
         // Room for the captures still to come if they are alike, up to a
         // block: a short run reserves no more than it will use.
-        const std::size_t to_come =
-            std::max<std::size_t>(1, entries_.capacity() - entries_.size());
+        const std::size_t to_come = std::max<std::size_t>(1, entries_.capacity() - entries_.size());
         const std::size_t alike =
             png.size() > block_size / to_come ? block_size : png.size() * to_come;
         const std::size_t size = std::max(png.size(), alike);

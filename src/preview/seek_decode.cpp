@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "ffmpeg/input.hpp"
+#include "preview/capture_origin.hpp"
+#include "preview/key_packet.hpp"
+#include "preview/saturating.hpp"
 
 namespace morvel {
 
@@ -19,12 +22,6 @@ std::int64_t saturating_round(double value) {
     if (rounded >= two_to_63) return Limits::max();
     if (rounded < -two_to_63) return Limits::min();
     return static_cast<std::int64_t>(rounded);
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? Limits::max() : Limits::min();
 }
 
 // One receive attempt into a fresh frame; null when nothing comes out.
@@ -49,14 +46,6 @@ ffmpeg::FramePtr drain(AVCodecContext* codec) {
 }
 
 }  // namespace
-
-std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
-                                 AVRational time_base) {
-    if (estimation != AVFMT_DURATION_FROM_PTS || start_time == AV_NOPTS_VALUE) return 0;
-    // AV_TIME_BASE_Q is a C compound literal, which C++ does not have.
-    constexpr AVRational microseconds{1, AV_TIME_BASE};
-    return av_rescale_q(start_time, microseconds, time_base);
-}
 
 std::int64_t target_timestamp(AVRational time_base, std::int64_t origin, double seconds) {
     // The quotient first: seconds × den ÷ num can round the other way near a half.
@@ -87,6 +76,7 @@ Result<VideoDecoder> open_video(const std::string& path) {
     decoder.stream_index = index;
     decoder.width = context->width;
     decoder.height = context->height;
+    decoder.capture_origin = find_capture_origin(*format, index);
     decoder.format_ctx = std::move(format);
     decoder.codec_ctx = std::move(context);
     return decoder;
@@ -97,20 +87,23 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     AVCodecContext* codec = decoder.codec_ctx.get();
     // Nothing of the previous grab may carry over, a drained decoder included.
     avcodec_flush_buffers(codec);
-    const std::int64_t origin = capture_time_origin(
-        format->start_time, format->duration_estimation_method, decoder.time_base);
-    const std::int64_t target = target_timestamp(decoder.time_base, origin, seconds);
+    const std::int64_t target =
+        target_timestamp(decoder.time_base, decoder.capture_origin, seconds);
     if (av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
         return ffmpeg::FramePtr{};
     }
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
     if (!packet) return fail_own("Failed to allocate packet");
-    // End of input and read errors are not told apart: both end the reading.
-    while (av_read_frame(format, packet.get()) >= 0) {
+    if (!read_from_key_packet(*format, decoder.stream_index, target, *packet)) {
+        return drain(codec);
+    }
+    // The key packet in hand first, then every packet as read. End of input
+    // and read errors are not told apart: both end the reading.
+    do {
         ffmpeg::FramePtr frame = decode_packet(codec, *packet, decoder.stream_index);
         av_packet_unref(packet.get());
         if (frame) return frame;
-    }
+    } while (av_read_frame(format, packet.get()) >= 0);
     return drain(codec);
 }
 

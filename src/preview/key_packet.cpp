@@ -1,0 +1,151 @@
+#include "preview/key_packet.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "preview/saturating.hpp"
+
+namespace morvel {
+
+namespace {
+
+constexpr AVRational microseconds{1, AV_TIME_BASE};
+constexpr std::int64_t no_bound = std::numeric_limits<std::int64_t>::max();
+
+// Short enough that the first step back rarely passes more than one key
+// frame; each later step doubles.
+constexpr std::int64_t first_step = AV_TIME_BASE / 2;
+
+bool is_key(const AVPacket& packet) { return (packet.flags & AV_PKT_FLAG_KEY) != 0; }
+
+bool seek_backward(AVFormatContext& format, int stream_index, std::int64_t target) {
+    return av_seek_frame(&format, stream_index, target, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+// The next packet of the stream; false at the end of input or on a read
+// error, which are not told apart.
+bool read_stream_packet(AVFormatContext& format, int stream_index, AVPacket& packet) {
+    while (av_read_frame(&format, &packet) >= 0) {
+        if (packet.stream_index == stream_index) return true;
+        av_packet_unref(&packet);
+    }
+    return false;
+}
+
+// What reading on from a landing found before passing the target.
+struct Window {
+    // Where a seek reaches the last key packet at or before the target: its
+    // own timestamp, or the last one before it where it has none.
+    std::int64_t key_seek_target = AV_NOPTS_VALUE;
+    // The window's first timestamp, where the next window ends.
+    std::int64_t first_timestamp = AV_NOPTS_VALUE;
+};
+
+// Reads the stream's packets from the one in `packet` on, until one lies
+// past `target` or at `bound`; that one stays in `packet`. False when the
+// input ended first.
+bool scan_window(AVFormatContext& format, int stream_index, std::int64_t target, std::int64_t bound,
+                 AVPacket& packet, Window& window) {
+    std::int64_t last_timestamp = AV_NOPTS_VALUE;
+    for (;;) {
+        const std::int64_t timestamp = seek_timestamp(packet);
+        if (timestamp != AV_NOPTS_VALUE) {
+            if (timestamp > target || timestamp >= bound) return true;
+            if (window.first_timestamp == AV_NOPTS_VALUE) window.first_timestamp = timestamp;
+            last_timestamp = timestamp;
+        }
+        if (is_key(packet) && last_timestamp != AV_NOPTS_VALUE) {
+            window.key_seek_target = last_timestamp;
+        }
+        av_packet_unref(&packet);
+        if (!read_stream_packet(format, stream_index, packet)) return false;
+    }
+}
+
+// Where the stream flags no key packets, decoding starts where the seek to
+// the target lands, as if none were looked for.
+bool read_from_landing(AVFormatContext& format, int stream_index, std::int64_t target,
+                       AVPacket& packet) {
+    av_packet_unref(&packet);
+    if (!seek_backward(format, stream_index, target)) return false;
+    return read_stream_packet(format, stream_index, packet);
+}
+
+// Seeks to a key packet found earlier and reads up to it; a key packet
+// before it, where the seek lands early, is passed over.
+bool read_key_packet_at(AVFormatContext& format, int stream_index, std::int64_t key_seek_target,
+                        AVPacket& packet) {
+    av_packet_unref(&packet);
+    if (!seek_backward(format, stream_index, key_seek_target)) return false;
+    while (read_stream_packet(format, stream_index, packet)) {
+        const std::int64_t timestamp = seek_timestamp(packet);
+        if (is_key(packet) && (timestamp == AV_NOPTS_VALUE || timestamp >= key_seek_target)) {
+            return true;
+        }
+        av_packet_unref(&packet);
+    }
+    return false;
+}
+
+// No key frame lies at or before the target: the stream's first key packet,
+// read on from the window at its start.
+bool read_on_to_first_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
+                                 bool in_hand, AVPacket& packet) {
+    while (in_hand) {
+        if (is_key(packet)) return true;
+        av_packet_unref(&packet);
+        in_hand = read_stream_packet(format, stream_index, packet);
+    }
+    return read_from_landing(format, stream_index, target, packet);
+}
+
+bool step_back_to_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
+                             AVPacket& packet) {
+    const AVStream& stream = *format.streams[stream_index];
+    const std::int64_t stream_start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+    Window window;
+    scan_window(format, stream_index, target, no_bound, packet, window);
+    std::int64_t bound =
+        window.first_timestamp != AV_NOPTS_VALUE ? window.first_timestamp : no_bound;
+    std::int64_t step =
+        std::max<std::int64_t>(av_rescale_q(first_step, microseconds, stream.time_base), 1);
+    while (window.key_seek_target == AV_NOPTS_VALUE) {
+        const StepBack back = step_back(target, step, stream_start);
+        av_packet_unref(&packet);
+        if (!seek_backward(format, stream_index, back.seek_target)) {
+            return read_from_landing(format, stream_index, target, packet);
+        }
+        window = Window{};
+        bool in_hand = read_stream_packet(format, stream_index, packet);
+        if (in_hand) in_hand = scan_window(format, stream_index, target, bound, packet, window);
+        if (window.key_seek_target != AV_NOPTS_VALUE) break;
+        if (back.from_stream_start) {
+            return read_on_to_first_key_packet(format, stream_index, target, in_hand, packet);
+        }
+        if (window.first_timestamp != AV_NOPTS_VALUE)
+            bound = std::min(bound, window.first_timestamp);
+        step = saturating_add(step, step);
+    }
+    return read_key_packet_at(format, stream_index, window.key_seek_target, packet);
+}
+
+}  // namespace
+
+std::int64_t seek_timestamp(const AVPacket& packet) {
+    return packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+}
+
+StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_start) {
+    const std::int64_t back = saturating_sub(target, step);
+    if (back > stream_start) return {back, false};
+    return {saturating_sub(stream_start, step), true};
+}
+
+bool read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
+                          AVPacket& packet) {
+    if (!read_stream_packet(format, stream_index, packet)) return false;
+    if (is_key(packet)) return true;
+    return step_back_to_key_packet(format, stream_index, target, packet);
+}
+
+}  // namespace morvel
