@@ -73,10 +73,12 @@ bool read_from_landing(AVFormatContext& format, int stream_index, std::int64_t t
 
 // Seeks to a key packet found earlier and reads up to it; a key packet
 // before it, where the seek lands early, is passed over.
-bool read_key_packet_at(AVFormatContext& format, int stream_index, std::int64_t key_seek_target,
-                        AVPacket& packet) {
+bool read_key_packet_at(AVFormatContext& format, int stream_index, std::int64_t target,
+                        std::int64_t key_seek_target, AVPacket& packet) {
     av_packet_unref(&packet);
-    if (!seek_backward(format, stream_index, key_seek_target)) return false;
+    if (!seek_backward(format, stream_index, key_seek_target)) {
+        return read_from_landing(format, stream_index, target, packet);
+    }
     while (read_stream_packet(format, stream_index, packet)) {
         const std::int64_t timestamp = seek_timestamp(packet);
         if (is_key(packet) && (timestamp == AV_NOPTS_VALUE || timestamp >= key_seek_target)) {
@@ -126,7 +128,7 @@ bool step_back_to_key_packet(AVFormatContext& format, int stream_index, std::int
             bound = std::min(bound, window.first_timestamp);
         step = saturating_add(step, step);
     }
-    return read_key_packet_at(format, stream_index, window.key_seek_target, packet);
+    return read_key_packet_at(format, stream_index, target, window.key_seek_target, packet);
 }
 
 }  // namespace
