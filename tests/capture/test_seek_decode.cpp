@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -129,6 +130,28 @@ TEST(StepBack, WidensFromTheTargetUntilTheStreamsStart) {
         EXPECT_EQ(back.from_stream_start, c.expected.from_stream_start)
             << c.target << " - " << c.step;
     }
+}
+
+// An input that does not seek tells no end: the duration, which FLV states
+// in its header, then counts from 0, as it always did.
+TEST(CaptureTimeOrigin, InputThatDoesNotSeekKeepsTheRuleOfTheEstimation) {
+    const std::string late_flv =
+        make_media("capture-late.flv",
+                   "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -c:v libx264 -g 10 "
+                   "-pix_fmt yuv420p -output_ts_offset 5");
+    Result<VideoDecoder> seekable = open_video(late_flv);
+    ASSERT_TRUE(seekable.has_value());
+    EXPECT_EQ(seekable->capture_origin, 5000);
+
+    TempDir dir;
+    const std::string fifo = dir / "late.flv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer ends when the reader closes its end.
+    ASSERT_EQ(shell("cat '" + late_flv + "' > '" + fifo + "' 2>/dev/null &"), 0);
+    Result<VideoDecoder> streamed = open_video(fifo);
+    ASSERT_TRUE(streamed.has_value());
+    EXPECT_EQ(streamed->format_ctx->duration_estimation_method, AVFMT_DURATION_FROM_STREAM);
+    EXPECT_EQ(streamed->capture_origin, 0);
 }
 
 TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
