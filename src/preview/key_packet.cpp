@@ -18,6 +18,20 @@ constexpr std::int64_t first_step = AV_TIME_BASE / 2;
 
 bool is_key(const AVPacket& packet) { return (packet.flags & AV_PKT_FLAG_KEY) != 0; }
 
+// A key packet at or before the target, or one whose time is unknown, is
+// where the seek was to land. Past the target it is where the seek went too
+// far, or the stream's first key frame, which stepping back finds again.
+bool landed_on_key_packet(const AVPacket& packet, std::int64_t target) {
+    const std::int64_t timestamp = seek_timestamp(packet);
+    return is_key(packet) && (timestamp == AV_NOPTS_VALUE || timestamp <= target);
+}
+
+// Whether a packet read before the target in decoding order is also shown
+// by then: its pts, where known, may lie later by the reordering delay.
+bool shown_by(const AVPacket& packet, std::int64_t target) {
+    return packet.pts == AV_NOPTS_VALUE || packet.pts <= target;
+}
+
 bool seek_backward(AVFormatContext& format, int stream_index, std::int64_t target) {
     return av_seek_frame(&format, stream_index, target, AVSEEK_FLAG_BACKWARD) >= 0;
 }
@@ -34,8 +48,8 @@ bool read_stream_packet(AVFormatContext& format, int stream_index, AVPacket& pac
 
 // What reading on from a landing found before passing the target.
 struct Window {
-    // Where a seek reaches the last key packet at or before the target: its
-    // own timestamp, or the last one before it where it has none.
+    // Where a seek reaches the last key packet shown at or before the
+    // target: its own timestamp, or the last one before it where it has none.
     std::int64_t key_seek_target = AV_NOPTS_VALUE;
     // The window's first timestamp, where the next window ends.
     std::int64_t first_timestamp = AV_NOPTS_VALUE;
@@ -54,7 +68,7 @@ bool scan_window(AVFormatContext& format, int stream_index, std::int64_t target,
             if (window.first_timestamp == AV_NOPTS_VALUE) window.first_timestamp = timestamp;
             last_timestamp = timestamp;
         }
-        if (is_key(packet) && last_timestamp != AV_NOPTS_VALUE) {
+        if (is_key(packet) && shown_by(packet, target) && last_timestamp != AV_NOPTS_VALUE) {
             window.key_seek_target = last_timestamp;
         }
         av_packet_unref(&packet);
@@ -146,7 +160,7 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
 bool read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
                           AVPacket& packet) {
     if (!read_stream_packet(format, stream_index, packet)) return false;
-    if (is_key(packet)) return true;
+    if (landed_on_key_packet(packet, target)) return true;
     return step_back_to_key_packet(format, stream_index, target, packet);
 }
 

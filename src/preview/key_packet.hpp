@@ -24,11 +24,14 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
 
 // After a backward seek to `target`: reads into `packet` the packet of the
 // stream that decoding starts from, or returns false at the end of input.
-// A landing on a key packet is taken as it is (MP4, Matroska and most other
-// demuxers land on one). A landing on any other packet (MPEG-TS, MPEG-PS) has
-// passed the key frame at or before the target: the grab steps back, widening
-// the step, until that key frame is read, then seeks to it; before the first
-// key frame it takes the first. A stream whose demuxer flags no key packets
+// A landing on a key packet at or before the target by the seek's own order
+// (its dts where known, else its pts) is taken as it is: MP4, Matroska and
+// most other demuxers land on one. A landing on any other packet (MPEG-TS,
+// MPEG-PS) has passed the key frame at or before the target, or missed it:
+// the grab steps back, widening the step, until it has read the last key
+// packet shown (by its pts) at or before the target, as MP4 and Matroska
+// seeks choose it, then seeks to that packet; before the first key frame it
+// takes the first. A stream whose demuxer flags no key packets
 // is read from the landing, as the seek left it. Packets of other streams
 // are dropped.
 bool read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,

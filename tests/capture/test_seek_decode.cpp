@@ -209,8 +209,8 @@ std::int64_t expected_origin(const ProbedVideo& video) {
 }
 
 // The frame a grab at `target` must show, worked out from the packets: the
-// last key packet whose dts (else pts) is at or before the target, else the
-// first key packet; its frame number is its place in presentation order.
+// last key packet shown at or before the target, else the first key packet;
+// its frame number is its place in presentation order.
 int expected_frame(const ProbedVideo& video, std::int64_t target, bool last_key_unreachable) {
     std::vector<const ProbedPacket*> keys;
     std::int64_t first_pts = std::numeric_limits<std::int64_t>::max();
@@ -221,8 +221,7 @@ int expected_frame(const ProbedVideo& video, std::int64_t target, bool last_key_
     if (last_key_unreachable) keys.pop_back();
     const ProbedPacket* chosen = keys.front();
     for (const ProbedPacket* key : keys) {
-        const std::optional<std::int64_t> timestamp = key->dts ? key->dts : key->pts;
-        if (timestamp && *timestamp <= target) chosen = key;
+        if (key->pts && *key->pts <= target) chosen = key;
     }
     return static_cast<int>((*chosen->pts - first_pts) / chosen->duration);
 }
