@@ -104,14 +104,26 @@ void filter_selection(benchmark::State& state) {
 }
 BENCHMARK(filter_selection)->Arg(testsrc2)->Arg(noise)->Arg(camera)->Unit(benchmark::kMillisecond);
 
-// The kernel alone per instruction set: 0 SSE2, 1 AVX2.
+// The kernel alone per instruction set: 0 portable, 1 SSE2, 2 AVX2.
 void filter_kernel(benchmark::State& state) {
-    const bool avx2 = state.range(0) == 1;
-    if (avx2 && !morvel::cpu_has_avx2()) {
-        state.SkipWithError("no AVX2");
+    struct Kernel {
+        morvel::FilterKernel run;
+        const char* name;
+        bool runs_here;
+    };
+    const Kernel kernels[] = {
+        {morvel::filter_candidates_portable, "portable", true},
+#if MORVEL_X86_SIMD
+        {morvel::filter_candidates_sse2, "sse2", true},
+        {morvel::filter_candidates_avx2, "avx2", morvel::cpu_has_avx2()},
+#endif
+    };
+    const auto index = static_cast<std::size_t>(state.range(0));
+    if (index >= std::size(kernels) || !kernels[index].runs_here) {
+        state.SkipWithError("not in this build or on this processor");
         return;
     }
-    const auto kernel = avx2 ? morvel::filter_candidates_avx2 : morvel::filter_candidates_sse2;
+    const Kernel& kernel = kernels[index];
     const Bytes& rgba = video_frame();
     Bytes scratch(4 * row_len);
     std::uint8_t* candidates[4];
@@ -119,15 +131,15 @@ void filter_kernel(benchmark::State& state) {
     morvel::FilterScores scores{};
     for (auto _ : state) {
         for (std::size_t y = 1; y < height; ++y) {
-            kernel(rgba.data() + y * row_len, rgba.data() + (y - 1) * row_len, row_len, candidates,
-                   scores.data());
+            kernel.run(rgba.data() + y * row_len, rgba.data() + (y - 1) * row_len, row_len,
+                       candidates, scores.data());
         }
         benchmark::DoNotOptimize(scores);
     }
     state.SetBytesProcessed(state.iterations() * (frame_size - row_len));
-    state.SetLabel(avx2 ? "avx2" : "sse2");
+    state.SetLabel(kernel.name);
 }
-BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(filter_kernel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Our deflate alone, on the frame filtered beforehand and fed in pieces of
 // 256 KiB as the encoder feeds it (noise would not fit).

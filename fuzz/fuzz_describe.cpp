@@ -101,6 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_description(Error{morvel::ImageError{OsError::custom(kind, text)}});
     check_description(Error{morvel::ImageError{OsError::from_errno(code)}});
     check_description(Error{morvel::NulError{text.find('\0'), text}});
-    check_description(Error{morvel::JsonError{text, static_cast<std::size_t>(code), size}});
     return 0;
 }

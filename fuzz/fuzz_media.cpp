@@ -33,7 +33,7 @@ void capture(const std::string& path) {
         if (!frame || !*frame) continue;
         if (long{decoder->width} * decoder->height > max_pixels) continue;
         if (morvel::frame_to_rgba(**frame, decoder->width, decoder->height, canvas)) {
-            require(canvas.picture.size() == std::size_t(decoder->width) * decoder->height * 4,
+            require(canvas.picture().size() == std::size_t(decoder->width) * decoder->height * 4,
                     "a converted picture has the open-time size");
         }
     }

@@ -13,10 +13,3 @@ add_link_options(-fsanitize=address,undefined)
 if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
   add_compile_options(-Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
 endif()
-
-# clang has no "#pragma GCC target": the AVX2 filter kernel gets its
-# instruction set from the command line instead (it is still chosen at run
-# time only where the processor has AVX2).
-add_compile_options(-Wno-unknown-pragmas)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/png/filter_avx2.cpp
-                            PROPERTIES COMPILE_OPTIONS -mavx2)

@@ -12,7 +12,8 @@ int held_argc = 0;
 char** held_argv = nullptr;
 
 argparse::Command command_definition() {
-    argparse::Command command("morvel", "0.1.0", "Generates preview screenshots from a video.");
+    argparse::Command command("morvel", MORVEL_VERSION,
+                              "Generates preview screenshots from a video.");
     command.option("video").option("output").option("count");
     return command;
 }

@@ -170,10 +170,6 @@ struct Describer {
         }
         return out + "])";
     }
-    std::string operator()(const JsonError& json) const {
-        return "Error(" + morvel::quoted(json.message) + ", line: " + std::to_string(json.line) +
-               ", column: " + std::to_string(json.column) + ")";
-    }
 };
 
 }  // namespace

@@ -88,28 +88,28 @@ struct NulError {
     std::string bytes;
 };
 
-// A JSON writer failure. Rendering the report never fails; the kind exists
-// so that every cause the report line can name has one description.
-struct JsonError {
-    std::string message;
-    std::size_t line = 0;
-    std::size_t column = 0;
-};
-
 struct Error {
-    std::variant<OwnMessage, OsError, ImageError, NulError, JsonError> cause;
+    std::variant<OwnMessage, OsError, ImageError, NulError> cause;
 
     static Error own(std::string text) { return Error{OwnMessage{std::move(text)}}; }
     static Error os(OsError error) { return Error{std::move(error)}; }
     static Error from_errno(int code) { return Error{OsError::from_errno(code)}; }
 };
 
+// A dropped error is a bug, so the result types say so to the compiler. An
+// alias cannot carry [[nodiscard]]; a class that is the std::expected in all
+// but name can, and the build makes its warning an error.
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+public:
+    using std::expected<T, Error>::expected;
+};
+using Status = Result<void>;
 
-inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
-inline std::unexpected<Error> fail_own(std::string text) {
+[[nodiscard]] inline std::unexpected<Error> fail(Error error) {
+    return std::unexpected(std::move(error));
+}
+[[nodiscard]] inline std::unexpected<Error> fail_own(std::string text) {
     return std::unexpected(Error::own(std::move(text)));
 }
 

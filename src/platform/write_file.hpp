@@ -24,7 +24,7 @@ public:
     ~OutputFile();
 
     // write_fully() on this file.
-    std::expected<void, int> write_all(const void* data, std::size_t size) const;
+    [[nodiscard]] std::expected<void, int> write_all(const void* data, std::size_t size) const;
 
 private:
     explicit OutputFile(int fd) : fd_(fd) {}
@@ -41,6 +41,6 @@ Status write_file(const std::string& path, std::string_view content);
 // time until nothing is left, repeating interrupted calls and continuing
 // partial ones. Fails with the error number of a failed call, or with 0 when
 // a call accepts no bytes; each caller words that its own way.
-std::expected<void, int> write_fully(int fd, const void* data, std::size_t size);
+[[nodiscard]] std::expected<void, int> write_fully(int fd, const void* data, std::size_t size);
 
 }  // namespace morvel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "png/byte_order.hpp"
+
 namespace morvel {
 
 class BitWriter {
@@ -43,7 +45,7 @@ public:
             add(table[bytes[i + 1]]);
             add(table[bytes[i + 2]]);
             add(table[bytes[i + 3]]);
-            std::memcpy(out, &pending, sizeof pending);
+            store_u64_le(out, pending);
             out += used >> 3;
             pending >>= used & ~7u;
             used &= 7;
@@ -72,7 +74,7 @@ public:
 private:
     // Writes the whole bytes of what is pending; at most 7 bits stay.
     void store() {
-        std::memcpy(out_, &pending_, sizeof pending_);
+        store_u64_le(out_, pending_);
         out_ += used_ >> 3;
         pending_ >>= used_ & ~7u;  // at most 48: no value ever fills the word
         used_ &= 7;

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
-#include "png/zlib.hpp"
+#include "png/byte_order.hpp"
+#include "png/checksums.hpp"
 
 namespace morvel {
-
-void put_u32_be(std::uint8_t* bytes, std::uint32_t value) {
-    bytes[0] = static_cast<std::uint8_t>(value >> 24);
-    bytes[1] = static_cast<std::uint8_t>(value >> 16);
-    bytes[2] = static_cast<std::uint8_t>(value >> 8);
-    bytes[3] = static_cast<std::uint8_t>(value);
-}
 
 namespace {
 

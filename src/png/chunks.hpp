@@ -19,8 +19,6 @@ inline constexpr std::uint32_t chunk_data_max = 2147483647;
 // Length, type and CRC around a chunk's data.
 inline constexpr std::uint64_t chunk_overhead = 12;
 
-void put_u32_be(std::uint8_t* bytes, std::uint32_t value);
-
 void write_chunk(PngOutput& png, const ChunkType& type, std::span<const std::uint8_t> data);
 
 // The bytes that a zlib stream of `stream_length` bytes takes as IDAT chunks

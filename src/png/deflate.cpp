@@ -1,12 +1,16 @@
 #include "png/deflate.hpp"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 
+#include "png/byte_order.hpp"
+#include "png/checksums.hpp"
 #include "png/huffman.hpp"
-#include "png/zlib.hpp"
+#include "png/simd.hpp"
+
+#if MORVEL_X86_SIMD
+#include <emmintrin.h>
+#endif
 
 namespace morvel {
 
@@ -52,6 +56,11 @@ constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10,
 
 using Run = DeflateWriter::Run;
 
+#if MORVEL_X86_SIMD
+
+// SSE2, which every x86-64 processor has: 16 bytes a compare.
+
+// Where the run of `byte` from data[from] on ends, at most at n.
 std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, std::uint8_t byte) {
     const __m128i repeated = _mm_set1_epi8(static_cast<char>(byte));
     const auto differ = [&](std::size_t at) {
@@ -74,6 +83,62 @@ std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, s
     while (i < n && data[i] == byte) ++i;
     return i;
 }
+
+// Bit k says whether at[k] equals at[k - 1], for k from 0 to 31.
+std::uint32_t same_as_before(const std::uint8_t* at) {
+    const auto bytes = [&](std::ptrdiff_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+    };
+    const auto same = [&](std::ptrdiff_t offset) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes(offset), bytes(offset - 1))));
+    };
+    return same(0) | same(16) << 16;
+}
+
+#else
+
+// Portable: eight bytes a word, in plain integer arithmetic.
+
+// Bit k says whether byte k of `word` is zero. The top bit of each zero
+// byte is set without carries between bytes; the multiplier then moves the
+// eight top bits into the top byte, no two of its products overlapping.
+unsigned zero_byte_mask(std::uint64_t word) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t zeros = ~(((word & low7) + low7) | word | low7);
+    return static_cast<unsigned>((zeros * 0x0002040810204081) >> 56);
+}
+
+// Where the run of `byte` from data[from] on ends, at most at n.
+std::size_t run_end(const std::uint8_t* data, std::size_t n, std::size_t from, std::uint8_t byte) {
+    const std::uint64_t repeated = std::uint64_t{0x0101010101010101} * byte;
+    std::size_t i = from;
+    // Flat areas make runs of thousands of bytes: 64 at a time, up to the
+    // block that holds the end.
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t differ = 0;
+        for (std::size_t k = 0; k < 64; k += 8) differ |= load_u64_le(data + i + k) ^ repeated;
+        if (differ != 0) break;
+    }
+    for (; i + 8 <= n; i += 8) {
+        if (const std::uint64_t differ = load_u64_le(data + i) ^ repeated; differ != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctzll(differ)) / 8;
+        }
+    }
+    while (i < n && data[i] == byte) ++i;
+    return i;
+}
+
+// Bit k says whether at[k] equals at[k - 1], for k from 0 to 31.
+std::uint32_t same_as_before(const std::uint8_t* at) {
+    std::uint32_t same = 0;
+    for (unsigned k = 0; k < 32; k += 8) {
+        same |= std::uint32_t{zero_byte_mask(load_u64_le(at + k) ^ load_u64_le(at + k - 1))} << k;
+    }
+    return same;
+}
+
+#endif
 
 // Whether data[i] to data[i + min_run - 1] all equal data[i - 1].
 bool run_starts_at(const std::uint8_t* data, std::size_t n, std::size_t i) {
@@ -101,16 +166,9 @@ Run find_run(const std::uint8_t* data, std::size_t n, std::size_t from, int befo
     // 16 starts at a time: bit k of `same` says whether byte i + k equals the
     // one before it, and a run starts where `window` such bits follow.
     for (; i + 32 <= n; i += 16) {
-        const auto* at = reinterpret_cast<const __m128i*>(data + i);
-        const auto* before_at = reinterpret_cast<const __m128i*>(data + i - 1);
-        const unsigned low = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), _mm_loadu_si128(before_at))));
-        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(at + 1),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 15)))));
         // Runs of 2, 4, then 8 such bits, by doubling.
-        const unsigned same = low | high << 16;
-        unsigned starts = same & same >> 1;
+        const std::uint32_t same = same_as_before(data + i);
+        std::uint32_t starts = same & same >> 1;
         starts &= starts >> 2;
         starts &= starts >> 4;
         starts &= 0xFFFF;

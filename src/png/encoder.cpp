@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "png/byte_order.hpp"
 #include "png/chunks.hpp"
 #include "png/file.hpp"
 
@@ -26,54 +27,6 @@ void write_header(PngOutput& png, std::uint32_t width, std::uint32_t height) {
     ihdr[9] = 6;  // colour type: truecolour with alpha
     png.append(png_signature);
     write_chunk(png, chunk_ihdr, ihdr);
-}
-
-// Streams the stored form: every row unfiltered behind a filter byte 0,
-// cut into blocks of 65,535 bytes.
-class StoredStream {
-public:
-    StoredStream(IdatWriter& idat, std::uint64_t length) : idat_(idat), left_(length) {}
-
-    void write(std::span<const std::uint8_t> bytes) {
-        adler_ = adler32(adler_, bytes);
-        while (!bytes.empty()) {
-            if (block_left_ == 0) begin_block();
-            const auto piece = bytes.first(std::min(bytes.size(), block_left_));
-            idat_.write(piece);
-            block_left_ -= piece.size();
-            bytes = bytes.subspan(piece.size());
-        }
-    }
-
-    std::uint32_t adler() const { return adler_; }
-
-private:
-    void begin_block() {
-        block_left_ = static_cast<std::size_t>(std::min<std::uint64_t>(left_, stored_block_max));
-        left_ -= block_left_;
-        std::uint8_t head[5];
-        stored_block_head(head, block_left_, left_ == 0);
-        idat_.write(head);
-    }
-
-    IdatWriter& idat_;
-    std::uint64_t left_;
-    std::size_t block_left_ = 0;
-    std::uint32_t adler_ = 1;
-};
-
-void write_stored(IdatWriter& idat, std::span<const std::uint8_t> rgba, std::size_t row_len,
-                  std::uint64_t filtered_size) {
-    idat.write(zlib_header);
-    StoredStream stream(idat, filtered_size);
-    constexpr std::uint8_t unfiltered[1] = {filter_none};
-    for (std::size_t offset = 0; offset < rgba.size(); offset += row_len) {
-        stream.write(unfiltered);
-        stream.write(rgba.subspan(offset, row_len));
-    }
-    std::uint8_t adler[4];
-    put_u32_be(adler, stream.adler());
-    idat.write(adler);
 }
 
 }  // namespace

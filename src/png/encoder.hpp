@@ -1,6 +1,8 @@
-// Our PNG encoder: 8-bit RGBA images, adaptively filtered, one-pass deflate
-// at the fastest setting (stored when that does not pay), encoded into
-// memory as a whole file.
+// Our PNG encoder: 8-bit RGBA images encoded into memory as a whole file.
+// Each row takes the best of Sub, Up, Average and Paeth; the filtered rows
+// are deflated a cache-sized piece at a time, each piece one Huffman block
+// of literals and runs (see deflate.hpp), and the stored form is written
+// instead where the deflated stream would come out longer.
 #pragma once
 
 #include <cstdint>

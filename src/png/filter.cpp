@@ -12,10 +12,24 @@ FilterType choose_filter(const FilterScores& scores) {
     return static_cast<FilterType>(filter_sub + best);
 }
 
+#if MORVEL_X86_SIMD
 bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
 
-RowFilter::RowFilter()
-    : kernel_(cpu_has_avx2() ? filter_candidates_avx2 : filter_candidates_sse2) {}
+namespace {
+
+// The fastest kernel that this build has and this processor runs.
+FilterKernel best_filter_kernel() {
+#if MORVEL_X86_SIMD
+    return cpu_has_avx2() ? filter_candidates_avx2 : filter_candidates_sse2;
+#else
+    return filter_candidates_portable;
+#endif
+}
+
+}  // namespace
+
+RowFilter::RowFilter() : kernel_(best_filter_kernel()) {}
 
 bool RowFilter::reserve(std::size_t row_len) {
     return candidates_.at_least(4 * row_len) != nullptr && zero_row_.at_least(row_len) != nullptr;

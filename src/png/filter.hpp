@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/memory_block.hpp"
+#include "png/simd.hpp"
 
 namespace morvel {
 
@@ -31,11 +32,16 @@ FilterType choose_filter(const FilterScores& scores);
 // candidates[3], len bytes each, and their scores to scores[0] to scores[3].
 using FilterKernel = void (*)(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
                               std::uint8_t* const* candidates, std::uint64_t* scores);
+// Built everywhere; the one used where there are no others.
+void filter_candidates_portable(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
+                                std::uint8_t* const* candidates, std::uint64_t* scores);
+#if MORVEL_X86_SIMD
 void filter_candidates_sse2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
                             std::uint8_t* const* candidates, std::uint64_t* scores);
 void filter_candidates_avx2(const std::uint8_t* row, const std::uint8_t* prior, std::size_t len,
                             std::uint8_t* const* candidates, std::uint64_t* scores);
 bool cpu_has_avx2();
+#endif
 
 class RowFilter {
 public:

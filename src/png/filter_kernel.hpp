@@ -1,23 +1,32 @@
 // The body of the filter kernel, compiled once per instruction set. Only
-// the per-instruction-set sources include it, after their target pragma;
-// it uses no library templates, so no code built for one instruction set
-// can be shared with callers built for another.
+// the per-instruction-set sources include it, each defining
+// MORVEL_KERNEL_TARGET first as the target attribute of its set (empty for
+// the baseline), which every function here carries: without it the vector
+// code around an instruction set's intrinsics would be built for the
+// baseline. It uses no library templates, so no code built for one
+// instruction set can be shared with callers built for another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#ifndef MORVEL_KERNEL_TARGET
+#error "define MORVEL_KERNEL_TARGET before including filter_kernel.hpp"
+#endif
+
 namespace morvel {
 namespace {
 
 constexpr std::size_t bytes_per_pixel = 4;
 
-inline unsigned magnitude(std::uint8_t value) { return value < 128 ? value : 256u - value; }
+MORVEL_KERNEL_TARGET inline unsigned magnitude(std::uint8_t value) {
+    return value < 128 ? value : 256u - value;
+}
 
-inline int distance(int x, int y) { return x > y ? x - y : y - x; }
+MORVEL_KERNEL_TARGET inline int distance(int x, int y) { return x > y ? x - y : y - x; }
 
-inline int paeth_predictor(int a, int b, int c) {
+MORVEL_KERNEL_TARGET inline int paeth_predictor(int a, int b, int c) {
     const int pa = distance(b, c);
     const int pb = distance(a, c);
     const int pc = distance(a + b, 2 * c);
@@ -26,8 +35,9 @@ inline int paeth_predictor(int a, int b, int c) {
 
 // Bytes [begin, end) one at a time: the first pixel, which has no left
 // neighbour, and the tail that fills no whole vector.
-inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std::size_t begin,
-                         std::size_t end, std::uint8_t* const* out, std::uint64_t* scores) {
+MORVEL_KERNEL_TARGET inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior,
+                                              std::size_t begin, std::size_t end,
+                                              std::uint8_t* const* out, std::uint64_t* scores) {
     for (std::size_t i = begin; i < end; ++i) {
         const int x = row[i];
         const int b = prior[i];
@@ -45,29 +55,29 @@ inline void filter_bytes(const std::uint8_t* row, const std::uint8_t* prior, std
 }
 
 template <class V>
-inline V load(const std::uint8_t* bytes) {
+MORVEL_KERNEL_TARGET inline V load(const std::uint8_t* bytes) {
     V v;
     std::memcpy(&v, bytes, sizeof v);
     return v;
 }
 
 template <class V>
-inline void store(std::uint8_t* bytes, V v) {
+MORVEL_KERNEL_TARGET inline void store(std::uint8_t* bytes, V v) {
     std::memcpy(bytes, &v, sizeof v);
 }
 
 template <class V>
-inline V lesser(V x, V y) {
+MORVEL_KERNEL_TARGET inline V lesser(V x, V y) {
     return x < y ? x : y;
 }
 
 template <class V>
-inline V greater(V x, V y) {
+MORVEL_KERNEL_TARGET inline V greater(V x, V y) {
     return x > y ? x : y;
 }
 
 template <class V>
-inline V distance(V x, V y) {
+MORVEL_KERNEL_TARGET inline V distance(V x, V y) {
     return greater(x, y) - lesser(x, y);
 }
 
@@ -75,7 +85,7 @@ inline V distance(V x, V y) {
 // of c and |pa - pb| otherwise. A sum that saturates at 255 still compares
 // the same way against pa and pb, which are at most 255.
 template <class V>
-inline V paeth_predictor(V a, V b, V c) {
+MORVEL_KERNEL_TARGET inline V paeth_predictor(V a, V b, V c) {
     const V pa = distance(b, c);
     const V pb = distance(a, c);
     const V sum = pa + pb;
@@ -85,11 +95,13 @@ inline V paeth_predictor(V a, V b, V c) {
 }
 
 // Ops supplies the byte vector type `Bytes`, the score accumulator `Sums`,
-// `add(Sums, Bytes)` summing a vector's bytes into it and `total(Sums)`.
+// `add(Sums, Bytes)` summing a vector's bytes into it and `total(Sums)`,
+// both carrying MORVEL_KERNEL_TARGET too.
 template <class Ops>
-inline void filter_candidates_with(const std::uint8_t* row, const std::uint8_t* prior,
-                                   std::size_t len, std::uint8_t* const* out,
-                                   std::uint64_t* scores) {
+MORVEL_KERNEL_TARGET inline void filter_candidates_with(const std::uint8_t* row,
+                                                        const std::uint8_t* prior, std::size_t len,
+                                                        std::uint8_t* const* out,
+                                                        std::uint64_t* scores) {
     using V = typename Ops::Bytes;
     for (std::size_t f = 0; f < 4; ++f) scores[f] = 0;
     const std::size_t head = len < bytes_per_pixel ? len : bytes_per_pixel;

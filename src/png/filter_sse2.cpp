@@ -1,7 +1,11 @@
 // The filter kernel for SSE2, which every x86-64 processor has.
+#include "png/filter.hpp"
+
+#if MORVEL_X86_SIMD
+
 #include <emmintrin.h>
 
-#include "png/filter.hpp"
+#define MORVEL_KERNEL_TARGET
 #include "png/filter_kernel.hpp"
 
 namespace morvel {
@@ -28,3 +32,5 @@ void filter_candidates_sse2(const std::uint8_t* row, const std::uint8_t* prior, 
 }
 
 }  // namespace morvel
+
+#endif

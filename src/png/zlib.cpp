@@ -1,38 +1,52 @@
 #include "png/zlib.hpp"
 
-#include <isa-l.h>
-
 #include <algorithm>
 #include <iterator>
 
+#include "png/byte_order.hpp"
+#include "png/checksums.hpp"
 #include "png/chunks.hpp"
+#include "png/filter.hpp"
 
 namespace morvel {
 
-std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-    return crc32_gzip_refl(crc, bytes.data(), bytes.size());
-}
+namespace {
 
-std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes) {
-    return isal_adler32(adler, bytes.data(), bytes.size());
-}
+// Streams the stored form into IDAT chunks, cut into blocks of 65,535
+// bytes, with no copy of the image in between.
+class StoredStream {
+public:
+    StoredStream(IdatWriter& idat, std::uint64_t length) : idat_(idat), left_(length) {}
 
-std::uint32_t adler32_repeated(std::uint32_t adler, std::uint8_t byte, std::uint64_t count) {
-    // Each byte adds itself to the first sum and the first sum to the
-    // second: count copies add count × byte, and count × first + byte ×
-    // count (count + 1) / 2. The factors are reduced first, so that no
-    // product leaves 64 bits.
-    constexpr std::uint64_t modulus = 65521;
-    const std::uint64_t first = adler & 0xFFFF;
-    const std::uint64_t second = adler >> 16;
-    const std::uint64_t even = count % 2 == 0 ? count / 2 : (count + 1) / 2;
-    const std::uint64_t other = count % 2 == 0 ? count + 1 : count;
-    const std::uint64_t triangle = (even % modulus) * (other % modulus) % modulus;
-    const std::uint64_t n = count % modulus;
-    const std::uint64_t new_first = (first + n * byte) % modulus;
-    const std::uint64_t new_second = (second + n * first + triangle * byte) % modulus;
-    return static_cast<std::uint32_t>(new_second << 16 | new_first);
-}
+    void write(std::span<const std::uint8_t> bytes) {
+        adler_ = adler32(adler_, bytes);
+        while (!bytes.empty()) {
+            if (block_left_ == 0) begin_block();
+            const auto piece = bytes.first(std::min(bytes.size(), block_left_));
+            idat_.write(piece);
+            block_left_ -= piece.size();
+            bytes = bytes.subspan(piece.size());
+        }
+    }
+
+    std::uint32_t adler() const { return adler_; }
+
+private:
+    void begin_block() {
+        block_left_ = static_cast<std::size_t>(std::min<std::uint64_t>(left_, stored_block_max));
+        left_ -= block_left_;
+        std::uint8_t head[5];
+        stored_block_head(head, block_left_, left_ == 0);
+        idat_.write(head);
+    }
+
+    IdatWriter& idat_;
+    std::uint64_t left_;
+    std::size_t block_left_ = 0;
+    std::uint32_t adler_ = 1;
+};
+
+}  // namespace
 
 void stored_block_head(std::uint8_t head[5], std::size_t length, bool final) {
     const auto len = static_cast<std::uint16_t>(length);
@@ -42,6 +56,20 @@ void stored_block_head(std::uint8_t head[5], std::size_t length, bool final) {
     head[2] = static_cast<std::uint8_t>(len >> 8);
     head[3] = static_cast<std::uint8_t>(nlen);
     head[4] = static_cast<std::uint8_t>(nlen >> 8);
+}
+
+void write_stored(IdatWriter& idat, std::span<const std::uint8_t> rgba, std::size_t row_len,
+                  std::uint64_t filtered_size) {
+    idat.write(zlib_header);
+    StoredStream stream(idat, filtered_size);
+    constexpr std::uint8_t unfiltered[1] = {filter_none};
+    for (std::size_t offset = 0; offset < rgba.size(); offset += row_len) {
+        stream.write(unfiltered);
+        stream.write(rgba.subspan(offset, row_len));
+    }
+    std::uint8_t adler[4];
+    put_u32_be(adler, stream.adler());
+    idat.write(adler);
 }
 
 void ZlibDeflater::start(std::span<std::uint8_t> output) {

@@ -1,5 +1,5 @@
 // The image data's zlib stream: our one-pass deflate, or the stored form
-// when that would come out longer; the checksums.
+// when that would come out longer.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include "png/deflate.hpp"
 
 namespace morvel {
+
+class IdatWriter;
 
 inline constexpr std::size_t stored_block_max = 65535;
 
@@ -22,13 +24,14 @@ constexpr std::uint64_t stored_zlib_size(std::uint64_t n) {
 // 0x78 0x01: deflate, 32 KiB window, level field 0 (fastest).
 inline constexpr std::uint8_t zlib_header[2] = {0x78, 0x01};
 
-std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes);      // start with 0
-std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> bytes);  // start with 1
-// adler32() over `count` copies of `byte`, without reading them.
-std::uint32_t adler32_repeated(std::uint32_t adler, std::uint8_t byte, std::uint64_t count);
-
 // Writes the head of a stored deflate block of `length` bytes into `head`.
 void stored_block_head(std::uint8_t head[5], std::size_t length, bool final);
+
+// Writes the stored form of the rows of `rgba`, each `row_len` bytes, to
+// `idat`: every row unfiltered behind a filter byte 0, `filtered_size`
+// bytes in all, in stored blocks of 65,535 bytes.
+void write_stored(IdatWriter& idat, std::span<const std::uint8_t> rgba, std::size_t row_len,
+                  std::uint64_t filtered_size);
 
 // A zlib stream (RFC 1950) around our deflate blocks: the header, the
 // blocks of every piece, the Adler-32 of all input.

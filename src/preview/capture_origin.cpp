@@ -5,6 +5,7 @@
 
 #include "ffmpeg/owners.hpp"
 #include "preview/saturating.hpp"
+#include "preview/stream_reader.hpp"
 
 namespace morvel {
 
@@ -28,20 +29,40 @@ struct Tail {
     std::optional<std::int64_t> end;
 };
 
-Tail read_tail(AVFormatContext& format, int stream_index, AVPacket& packet) {
+Tail read_tail(StreamReader& reader, AVPacket& packet) {
     Tail tail;
-    while (av_read_frame(&format, &packet) >= 0) {
-        if (packet.stream_index == stream_index) {
-            tail.stream_seen = true;
-            if (packet.pts != AV_NOPTS_VALUE) {
-                const std::int64_t end =
-                    saturating_add(packet.pts, std::max<std::int64_t>(packet.duration, 0));
-                tail.end = std::max(tail.end.value_or(end), end);
-            }
+    while (reader.read(packet)) {
+        tail.stream_seen = true;
+        if (packet.pts != AV_NOPTS_VALUE) {
+            const std::int64_t end =
+                saturating_add(packet.pts, std::max<std::int64_t>(packet.duration, 0));
+            tail.end = std::max(tail.end.value_or(end), end);
         }
         av_packet_unref(&packet);
     }
     return tail;
+}
+
+// The video's end in the stream's time base, looked for from `end_guess`
+// back; none where no packet there has a timestamp.
+std::optional<std::int64_t> find_end_from(StreamReader& reader, std::int64_t end_guess,
+                                          std::int64_t stream_start, AVPacket& packet) {
+    // Some demuxers land at the end of input, not on the last key frame, when
+    // the target lies past the last packet: look further back until packets
+    // come.
+    std::int64_t look_back = std::max<std::int64_t>(
+        av_rescale_q(first_look_back, microseconds, reader.stream().time_base), 1);
+    for (;;) {
+        const std::int64_t target = saturating_sub(end_guess, look_back);
+        if (reader.seek_backward(target)) {
+            const Tail tail = read_tail(reader, packet);
+            if (tail.end) return tail.end;
+            // Packets without timestamps tell no end, however far back.
+            if (tail.stream_seen) return std::nullopt;
+        }
+        if (reader.refused() || target <= stream_start) return std::nullopt;
+        look_back = saturating_add(look_back, look_back);
+    }
 }
 
 }  // namespace
@@ -62,44 +83,34 @@ std::int64_t capture_time_origin(std::int64_t start_time, std::int64_t duration,
     return from_start ? av_rescale_q(start_time, microseconds, time_base) : 0;
 }
 
-std::optional<std::int64_t> find_video_end(AVFormatContext& format, int stream_index) {
+Result<std::optional<std::int64_t>> find_video_end(AVFormatContext& format, int stream_index) {
     if (!seekable(format)) return std::nullopt;
-    const AVStream& stream = *format.streams[stream_index];
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
-    if (!packet) return std::nullopt;
+    if (!packet) return fail(memory_refused());
+    StreamReader reader(format, stream_index);
+    const AVStream& stream = reader.stream();
     const std::int64_t later_end =
         std::max(format.duration, saturating_add(format.start_time, format.duration));
-    const std::int64_t end_guess = av_rescale_q(later_end, microseconds, stream.time_base);
     const std::int64_t stream_start =
         stream.start_time != AV_NOPTS_VALUE
             ? stream.start_time
             : av_rescale_q(format.start_time, microseconds, stream.time_base);
-    // Some demuxers land at the end of input, not on the last key frame, when
-    // the target lies past the last packet: look further back until packets
-    // come.
-    std::int64_t look_back =
-        std::max<std::int64_t>(av_rescale_q(first_look_back, microseconds, stream.time_base), 1);
-    for (;;) {
-        const std::int64_t target = saturating_sub(end_guess, look_back);
-        if (av_seek_frame(&format, stream_index, target, AVSEEK_FLAG_BACKWARD) >= 0) {
-            const Tail tail = read_tail(format, stream_index, *packet);
-            if (tail.end) return av_rescale_q(*tail.end, stream.time_base, microseconds);
-            // Packets without timestamps tell no end, however far back.
-            if (tail.stream_seen) return std::nullopt;
-        }
-        if (target <= stream_start) return std::nullopt;
-        look_back = saturating_add(look_back, look_back);
-    }
+    const std::optional<std::int64_t> end = find_end_from(
+        reader, av_rescale_q(later_end, microseconds, stream.time_base), stream_start, *packet);
+    if (reader.refused()) return fail(memory_refused());
+    if (!end) return std::nullopt;
+    return av_rescale_q(*end, stream.time_base, microseconds);
 }
 
-std::int64_t find_capture_origin(AVFormatContext& format, int stream_index) {
+Result<std::int64_t> find_capture_origin(AVFormatContext& format, int stream_index) {
     const AVRational time_base = format.streams[stream_index]->time_base;
     if (format.start_time == AV_NOPTS_VALUE || format.start_time == 0 || format.duration <= 0) {
         return capture_time_origin(format.start_time, format.duration, std::nullopt,
                                    format.duration_estimation_method, time_base);
     }
-    return capture_time_origin(format.start_time, format.duration,
-                               find_video_end(format, stream_index),
+    const Result<std::optional<std::int64_t>> end = find_video_end(format, stream_index);
+    if (!end) return fail(end.error());
+    return capture_time_origin(format.start_time, format.duration, *end,
                                format.duration_estimation_method, time_base);
 }
 

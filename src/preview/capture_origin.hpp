@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ffmpeg/libav.hpp"
+#include "platform/error.hpp"
 
 namespace morvel {
 
@@ -24,10 +25,11 @@ std::int64_t capture_time_origin(std::int64_t start_time, std::int64_t duration,
 // presentation end among the packets from a seek near the end to the end of
 // input, read without decoding. None where the input does not seek or no
 // packet of the stream is found there. Leaves the demuxer at the end.
-std::optional<std::int64_t> find_video_end(AVFormatContext& format, int stream_index);
+// Memory refused to FFmpeg on the way is memory_refused().
+Result<std::optional<std::int64_t>> find_video_end(AVFormatContext& format, int stream_index);
 
 // The capture origin of an opened input, in the stream's time base. Only a
 // start other than 0 costs the reads of find_video_end.
-std::int64_t find_capture_origin(AVFormatContext& format, int stream_index);
+Result<std::int64_t> find_capture_origin(AVFormatContext& format, int stream_index);
 
 }  // namespace morvel

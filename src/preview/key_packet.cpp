@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "preview/saturating.hpp"
+#include "preview/stream_reader.hpp"
 
 namespace morvel {
 
@@ -32,20 +33,6 @@ bool shown_by(const AVPacket& packet, std::int64_t target) {
     return packet.pts == AV_NOPTS_VALUE || packet.pts <= target;
 }
 
-bool seek_backward(AVFormatContext& format, int stream_index, std::int64_t target) {
-    return av_seek_frame(&format, stream_index, target, AVSEEK_FLAG_BACKWARD) >= 0;
-}
-
-// The next packet of the stream; false at the end of input or on a read
-// error, which are not told apart.
-bool read_stream_packet(AVFormatContext& format, int stream_index, AVPacket& packet) {
-    while (av_read_frame(&format, &packet) >= 0) {
-        if (packet.stream_index == stream_index) return true;
-        av_packet_unref(&packet);
-    }
-    return false;
-}
-
 // What reading on from a landing found before passing the target.
 struct Window {
     // Where a seek reaches the last key packet shown at or before the
@@ -58,8 +45,8 @@ struct Window {
 // Reads the stream's packets from the one in `packet` on, until one lies
 // past `target` or at `bound`; that one stays in `packet`. False when the
 // input ended first.
-bool scan_window(AVFormatContext& format, int stream_index, std::int64_t target, std::int64_t bound,
-                 AVPacket& packet, Window& window) {
+bool scan_window(StreamReader& reader, std::int64_t target, std::int64_t bound, AVPacket& packet,
+                 Window& window) {
     std::int64_t last_timestamp = AV_NOPTS_VALUE;
     for (;;) {
         const std::int64_t timestamp = seek_timestamp(packet);
@@ -72,28 +59,27 @@ bool scan_window(AVFormatContext& format, int stream_index, std::int64_t target,
             window.key_seek_target = last_timestamp;
         }
         av_packet_unref(&packet);
-        if (!read_stream_packet(format, stream_index, packet)) return false;
+        if (!reader.read(packet)) return false;
     }
 }
 
 // Where the stream flags no key packets, decoding starts where the seek to
 // the target lands, as if none were looked for.
-bool read_from_landing(AVFormatContext& format, int stream_index, std::int64_t target,
-                       AVPacket& packet) {
+bool read_from_landing(StreamReader& reader, std::int64_t target, AVPacket& packet) {
     av_packet_unref(&packet);
-    if (!seek_backward(format, stream_index, target)) return false;
-    return read_stream_packet(format, stream_index, packet);
+    if (!reader.seek_backward(target)) return false;
+    return reader.read(packet);
 }
 
 // Seeks to a key packet found earlier and reads up to it; a key packet
 // before it, where the seek lands early, is passed over.
-bool read_key_packet_at(AVFormatContext& format, int stream_index, std::int64_t target,
-                        std::int64_t key_seek_target, AVPacket& packet) {
+bool read_key_packet_at(StreamReader& reader, std::int64_t target, std::int64_t key_seek_target,
+                        AVPacket& packet) {
     av_packet_unref(&packet);
-    if (!seek_backward(format, stream_index, key_seek_target)) {
-        return read_from_landing(format, stream_index, target, packet);
+    if (!reader.seek_backward(key_seek_target)) {
+        return read_from_landing(reader, target, packet);
     }
-    while (read_stream_packet(format, stream_index, packet)) {
+    while (reader.read(packet)) {
         const std::int64_t timestamp = seek_timestamp(packet);
         if (is_key(packet) && (timestamp == AV_NOPTS_VALUE || timestamp >= key_seek_target)) {
             return true;
@@ -105,22 +91,21 @@ bool read_key_packet_at(AVFormatContext& format, int stream_index, std::int64_t 
 
 // No key frame lies at or before the target: the stream's first key packet,
 // read on from the window at its start.
-bool read_on_to_first_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                                 bool in_hand, AVPacket& packet) {
+bool read_on_to_first_key_packet(StreamReader& reader, std::int64_t target, bool in_hand,
+                                 AVPacket& packet) {
     while (in_hand) {
         if (is_key(packet)) return true;
         av_packet_unref(&packet);
-        in_hand = read_stream_packet(format, stream_index, packet);
+        in_hand = reader.read(packet);
     }
-    return read_from_landing(format, stream_index, target, packet);
+    return read_from_landing(reader, target, packet);
 }
 
-bool step_back_to_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                             AVPacket& packet) {
-    const AVStream& stream = *format.streams[stream_index];
+bool step_back_to_key_packet(StreamReader& reader, std::int64_t target, AVPacket& packet) {
+    const AVStream& stream = reader.stream();
     const std::int64_t stream_start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
     Window window;
-    scan_window(format, stream_index, target, no_bound, packet, window);
+    scan_window(reader, target, no_bound, packet, window);
     std::int64_t bound =
         window.first_timestamp != AV_NOPTS_VALUE ? window.first_timestamp : no_bound;
     std::int64_t step =
@@ -128,21 +113,21 @@ bool step_back_to_key_packet(AVFormatContext& format, int stream_index, std::int
     while (window.key_seek_target == AV_NOPTS_VALUE) {
         const StepBack back = step_back(target, step, stream_start);
         av_packet_unref(&packet);
-        if (!seek_backward(format, stream_index, back.seek_target)) {
-            return read_from_landing(format, stream_index, target, packet);
+        if (!reader.seek_backward(back.seek_target)) {
+            return read_from_landing(reader, target, packet);
         }
         window = Window{};
-        bool in_hand = read_stream_packet(format, stream_index, packet);
-        if (in_hand) in_hand = scan_window(format, stream_index, target, bound, packet, window);
+        bool in_hand = reader.read(packet);
+        if (in_hand) in_hand = scan_window(reader, target, bound, packet, window);
         if (window.key_seek_target != AV_NOPTS_VALUE) break;
         if (back.from_stream_start) {
-            return read_on_to_first_key_packet(format, stream_index, target, in_hand, packet);
+            return read_on_to_first_key_packet(reader, target, in_hand, packet);
         }
         if (window.first_timestamp != AV_NOPTS_VALUE)
             bound = std::min(bound, window.first_timestamp);
         step = saturating_add(step, step);
     }
-    return read_key_packet_at(format, stream_index, target, window.key_seek_target, packet);
+    return read_key_packet_at(reader, target, window.key_seek_target, packet);
 }
 
 }  // namespace
@@ -157,11 +142,15 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
     return {saturating_sub(stream_start, step), true};
 }
 
-bool read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                          AVPacket& packet) {
-    if (!read_stream_packet(format, stream_index, packet)) return false;
-    if (landed_on_key_packet(packet, target)) return true;
-    return step_back_to_key_packet(format, stream_index, target, packet);
+Result<bool> read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
+                                  AVPacket& packet) {
+    StreamReader reader(format, stream_index);
+    bool in_hand = reader.read(packet);
+    if (in_hand && !landed_on_key_packet(packet, target)) {
+        in_hand = step_back_to_key_packet(reader, target, packet);
+    }
+    if (reader.refused()) return fail(memory_refused());
+    return in_hand;
 }
 
 }  // namespace morvel

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ffmpeg/libav.hpp"
+#include "platform/error.hpp"
 
 namespace morvel {
 
@@ -33,8 +34,8 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
 // seeks choose it, then seeks to that packet; before the first key frame it
 // takes the first. A stream whose demuxer flags no key packets
 // is read from the landing, as the seek left it. Packets of other streams
-// are dropped.
-bool read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                          AVPacket& packet);
+// are dropped. Memory refused to FFmpeg on the way is memory_refused().
+Result<bool> read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
+                                  AVPacket& packet);
 
 }  // namespace morvel

@@ -35,7 +35,7 @@ Status capture(VideoDecoder& decoder, const std::vector<double>& times, Screensh
         if (!converted) return fail(converted.error());
         // The files use the open-time size, handed on bit for bit.
         const Result<std::span<const std::uint8_t>> png =
-            encoder.encode(canvas.picture.bytes(), static_cast<std::uint32_t>(decoder.width),
+            encoder.encode(canvas.picture(), static_cast<std::uint32_t>(decoder.width),
                            static_cast<std::uint32_t>(decoder.height));
         if (!png) return fail(png.error());
         if (Status held = screenshots.add(*png); !held) return held;

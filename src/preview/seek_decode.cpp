@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ffmpeg/input.hpp"
+#include "ffmpeg/memory.hpp"
 #include "preview/capture_origin.hpp"
 #include "preview/key_packet.hpp"
 #include "preview/saturating.hpp"
@@ -25,23 +26,31 @@ std::int64_t saturating_round(double value) {
 }
 
 // One receive attempt into a fresh frame; null when nothing comes out.
-ffmpeg::FramePtr receive_one(AVCodecContext* codec) {
+Result<ffmpeg::FramePtr> receive_one(AVCodecContext* codec) {
     ffmpeg::FramePtr frame{av_frame_alloc()};
-    if (!frame || avcodec_receive_frame(codec, frame.get()) < 0) return {};
+    if (!frame) return fail(memory_refused());
+    const int received = avcodec_receive_frame(codec, frame.get());
+    if (ffmpeg::out_of_memory(received)) return fail(memory_refused());
+    if (received < 0) return ffmpeg::FramePtr{};
     return frame;
 }
 
 // Packets of other streams, refused packets and packets after which the
 // decoder delivers nothing yield null, and reading goes on.
-ffmpeg::FramePtr decode_packet(AVCodecContext* codec, const AVPacket& packet, int stream_index) {
-    if (packet.stream_index != stream_index) return {};
-    if (avcodec_send_packet(codec, &packet) != 0) return {};
+Result<ffmpeg::FramePtr> decode_packet(AVCodecContext* codec, const AVPacket& packet,
+                                       int stream_index) {
+    if (packet.stream_index != stream_index) return ffmpeg::FramePtr{};
+    const int sent = avcodec_send_packet(codec, &packet);
+    if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
+    if (sent != 0) return ffmpeg::FramePtr{};
     return receive_one(codec);
 }
 
 // The decoder may still hold a picture once the input has ended.
-ffmpeg::FramePtr drain(AVCodecContext* codec) {
-    if (avcodec_send_packet(codec, nullptr) != 0) return {};
+Result<ffmpeg::FramePtr> drain(AVCodecContext* codec) {
+    const int sent = avcodec_send_packet(codec, nullptr);
+    if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
+    if (sent != 0) return ffmpeg::FramePtr{};
     return receive_one(codec);
 }
 
@@ -65,10 +74,15 @@ Result<VideoDecoder> open_video(const std::string& path) {
     if (codec == nullptr) return fail_own("Unsupported codec.");
     ffmpeg::CodecContextPtr context{avcodec_alloc_context3(codec)};
     if (!context) return fail_own("Failed to allocate codec context");
-    if (avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
-        return fail_own("Failed to copy codec parameters.");
-    }
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) return fail_own("Failed to open codec.");
+    ffmpeg::watch_for_refused_memory();
+    const int copied = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (ffmpeg::out_of_memory(copied)) return fail(memory_refused());
+    if (copied < 0) return fail_own("Failed to copy codec parameters.");
+    const int opened_codec = avcodec_open2(context.get(), codec, nullptr);
+    if (ffmpeg::out_of_memory(opened_codec)) return fail(memory_refused());
+    if (opened_codec < 0) return fail_own("Failed to open codec.");
+    const Result<std::int64_t> origin = find_capture_origin(*format, index);
+    if (!origin) return fail(origin.error());
 
     VideoDecoder decoder;
     decoder.time_base = stream->time_base;
@@ -76,7 +90,7 @@ Result<VideoDecoder> open_video(const std::string& path) {
     decoder.stream_index = index;
     decoder.width = context->width;
     decoder.height = context->height;
-    decoder.capture_origin = find_capture_origin(*format, index);
+    decoder.capture_origin = *origin;
     decoder.format_ctx = std::move(format);
     decoder.codec_ctx = std::move(context);
     return decoder;
@@ -89,21 +103,28 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     avcodec_flush_buffers(codec);
     const std::int64_t target =
         target_timestamp(decoder.time_base, decoder.capture_origin, seconds);
-    if (av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        return ffmpeg::FramePtr{};
-    }
+    // Memory refused anywhere in the grab ends the job: the decoder reports
+    // a refused picture as invalid data, which would read as "no frame here".
+    ffmpeg::watch_for_refused_memory();
+    const int sought = av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD);
+    if (ffmpeg::out_of_memory(sought)) return fail(memory_refused());
+    if (sought < 0) return ffmpeg::FramePtr{};
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
     if (!packet) return fail_own("Failed to allocate packet");
-    if (!read_from_key_packet(*format, decoder.stream_index, target, *packet)) {
-        return drain(codec);
-    }
+    const Result<bool> landed =
+        read_from_key_packet(*format, decoder.stream_index, target, *packet);
+    if (!landed) return fail(landed.error());
+    if (!*landed) return drain(codec);
     // The key packet in hand first, then every packet as read. End of input
     // and read errors are not told apart: both end the reading.
-    do {
-        ffmpeg::FramePtr frame = decode_packet(codec, *packet, decoder.stream_index);
+    for (;;) {
+        Result<ffmpeg::FramePtr> frame = decode_packet(codec, *packet, decoder.stream_index);
         av_packet_unref(packet.get());
-        if (frame) return frame;
-    } while (av_read_frame(format, packet.get()) >= 0);
+        if (!frame || *frame) return frame;
+        const int read = av_read_frame(format, packet.get());
+        if (ffmpeg::out_of_memory(read)) return fail(memory_refused());
+        if (read < 0) break;
+    }
     return drain(codec);
 }
 

@@ -27,12 +27,15 @@ struct VideoDecoder {
 };
 
 // Opens `path` (any URL FFmpeg accepts) and the decoder of its best video
-// stream. On failure nothing stays open.
+// stream. On failure nothing stays open; memory refused to FFmpeg is
+// memory_refused().
 Result<VideoDecoder> open_video(const std::string& path);
 
 // The first frame the decoder delivers when fed from the key packet at or
 // before `seconds` (see key_packet.hpp): precise to the key frame, not to
-// the frame. A null frame means none was had at that time, which is no error.
+// the frame. A null frame means none was had at that time, which is no
+// error; memory refused to FFmpeg on the way is memory_refused(), however
+// FFmpeg words it.
 Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds);
 
 // `seconds` as a timestamp in `time_base` (rounded half away from zero,

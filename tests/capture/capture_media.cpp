@@ -169,14 +169,15 @@ std::string reference_rgba(const std::string& video, const std::string& seconds,
                                           " -pix_fmt rgba -f rawvideo"));
 }
 
-PixelBuffer capture_rgba(VideoDecoder& decoder, double seconds) {
+std::vector<std::uint8_t> capture_rgba(VideoDecoder& decoder, double seconds) {
     Result<ffmpeg::FramePtr> frame = grab_frame_at_time(decoder, seconds);
     EXPECT_TRUE(frame.has_value());
     if (!frame || !*frame) return {};
     RgbaCanvas canvas;
     const Status converted = frame_to_rgba(**frame, decoder.width, decoder.height, canvas);
     EXPECT_TRUE(converted.has_value()) << describe(converted.error());
-    return converted ? std::move(canvas.picture) : PixelBuffer{};
+    if (!converted) return {};
+    return {canvas.picture().begin(), canvas.picture().end()};
 }
 
 double mean_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "preview/pixel_buffer.hpp"
 #include "preview/seek_decode.hpp"
 
 namespace morvel::test {
@@ -67,8 +66,8 @@ std::string reference_rgba(const std::string& video, const std::string& seconds,
                            const std::string& filters = "");
 
 // What the capture path makes of `seconds`: grab, then convert at the
-// open-time size. Empty when no frame was had.
-PixelBuffer capture_rgba(VideoDecoder& decoder, double seconds);
+// open-time size, as packed RGBA. Empty when no frame was had.
+std::vector<std::uint8_t> capture_rgba(VideoDecoder& decoder, double seconds);
 
 // The bytes of a text read from a file.
 std::span<const std::uint8_t> bytes_of(const std::string& content);

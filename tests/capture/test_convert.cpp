@@ -27,16 +27,18 @@ ffmpeg::FramePtr flat_frame(int width, int height, std::uint8_t y, std::uint8_t 
     return frame;
 }
 
+using Picture = std::vector<std::uint8_t>;
+
 // One conversion into a canvas of its own.
-Result<PixelBuffer> convert(const AVFrame& frame, int width, int height) {
+Result<Picture> convert(const AVFrame& frame, int width, int height) {
     RgbaCanvas canvas;
     if (Status converted = frame_to_rgba(frame, width, height, canvas); !converted) {
         return std::unexpected(std::move(converted.error()));
     }
-    return std::move(canvas.picture);
+    return Picture(canvas.picture().begin(), canvas.picture().end());
 }
 
-std::string message_of(const Result<PixelBuffer>& result) {
+std::string message_of(const Result<Picture>& result) {
     return result ? "success" : describe(result.error());
 }
 
@@ -52,10 +54,10 @@ TEST(FrameToRgba, ConvertsAndScalesToTheRequestedSize) {
     };
     for (const Case& c : cases) {
         const ffmpeg::FramePtr white = flat_frame(c.frame_width, c.frame_height, 235, 128, 128);
-        const Result<PixelBuffer> buffer = convert(*white, c.width, c.height);
+        const Result<Picture> buffer = convert(*white, c.width, c.height);
         ASSERT_TRUE(buffer.has_value()) << message_of(buffer);
         ASSERT_EQ(buffer->size(), static_cast<std::size_t>(c.width * c.height * 4));
-        const auto bytes = buffer->bytes();
+        const Picture& bytes = *buffer;
         EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 253; }),
                   0)
             << c.frame_width << "x" << c.frame_height << " to " << c.width << "x" << c.height;
@@ -64,7 +66,7 @@ TEST(FrameToRgba, ConvertsAndScalesToTheRequestedSize) {
 
 TEST(FrameToRgba, PixelsAreRedGreenBlueAlpha) {
     // Limited-range pure red in BT.601.
-    const Result<PixelBuffer> red = convert(*flat_frame(4, 2, 81, 90, 240), 4, 2);
+    const Result<Picture> red = convert(*flat_frame(4, 2, 81, 90, 240), 4, 2);
     ASSERT_TRUE(red.has_value()) << message_of(red);
     const std::uint8_t* pixel = red->data();
     EXPECT_GE(pixel[0], 250);
@@ -118,25 +120,32 @@ TEST(FrameToRgba, EveryRowLayoutGivesThePaddedFramesPixels) {
     const Case cases[] = {{16, 2}, {64, 6}, {1920, 4}, {3840, 2}, {854, 6}, {3, 2}, {24, 4}};
     for (const Case& c : cases) {
         const ffmpeg::FramePtr frame = busy_frame(c.width, c.height);
-        const Result<PixelBuffer> buffer = convert(*frame, c.width, c.height);
+        const Result<Picture> buffer = convert(*frame, c.width, c.height);
         ASSERT_TRUE(buffer.has_value()) << message_of(buffer);
         const std::vector<std::uint8_t> expected = reference_rgba(*frame, c.width, c.height);
-        EXPECT_TRUE(std::ranges::equal(buffer->bytes(), expected)) << c.width << "x" << c.height;
+        EXPECT_TRUE(std::ranges::equal(*buffer, expected)) << c.width << "x" << c.height;
     }
 }
 
 // The canvas is reused from capture to capture: each conversion leaves
 // exactly its own picture, straight or through the padded frame.
+// Also with libswscale's plain C converters (what machines without its SIMD
+// code run), which leave an odd width's last column unwritten.
 TEST(FrameToRgba, AReusedCanvasHoldsOnlyTheLatestPicture) {
-    for (const int width : {64, 854, 3}) {
-        RgbaCanvas canvas;
-        ASSERT_TRUE(frame_to_rgba(*busy_frame(width, 6), width, 6, canvas));
-        const ffmpeg::FramePtr red = flat_frame(width, 6, 81, 90, 240);
-        ASSERT_TRUE(frame_to_rgba(*red, width, 6, canvas));
-        const Result<PixelBuffer> fresh = convert(*red, width, 6);
-        ASSERT_TRUE(fresh.has_value()) << message_of(fresh);
-        EXPECT_TRUE(std::ranges::equal(canvas.picture.bytes(), fresh->bytes())) << width;
+    for (const int cpu_flags : {-1, 0}) {
+        av_force_cpu_flags(cpu_flags);
+        for (const int width : {64, 854, 3}) {
+            RgbaCanvas canvas;
+            ASSERT_TRUE(frame_to_rgba(*busy_frame(width, 6), width, 6, canvas));
+            const ffmpeg::FramePtr red = flat_frame(width, 6, 81, 90, 240);
+            ASSERT_TRUE(frame_to_rgba(*red, width, 6, canvas));
+            const Result<Picture> fresh = convert(*red, width, 6);
+            ASSERT_TRUE(fresh.has_value()) << message_of(fresh);
+            EXPECT_TRUE(std::ranges::equal(canvas.picture(), *fresh))
+                << width << (cpu_flags == 0 ? " without SIMD" : "");
+        }
     }
+    av_force_cpu_flags(-1);
 }
 
 TEST(FrameToRgba, RefusalsHaveTheirOwnMessages) {

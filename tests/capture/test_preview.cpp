@@ -150,9 +150,7 @@ TEST(GeneratePreviews, MpegTsShotsAreTheGrabsOfTheirTimes) {
         for (const double time : schedule_of(*decoder, 3)) {
             pictures.push_back(png_rgba(frame_png(output, pictures.size())));
             ASSERT_EQ(pictures.back().size(), open_time_bytes) << video;
-            EXPECT_EQ(
-                mean_difference(bytes_of(pictures.back()), capture_rgba(*decoder, time).bytes()),
-                0.0)
+            EXPECT_EQ(mean_difference(bytes_of(pictures.back()), capture_rgba(*decoder, time)), 0.0)
                 << video << " at " << time;
         }
         EXPECT_GT(mean_difference(bytes_of(pictures[0]), bytes_of(pictures[2])), same_picture)

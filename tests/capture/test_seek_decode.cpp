@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "capture_media.hpp"
+#include "ffmpeg/input.hpp"
 #include "preview/capture_origin.hpp"
 #include "preview/key_packet.hpp"
 #include "preview/preview.hpp"
@@ -132,26 +132,23 @@ TEST(StepBack, WidensFromTheTargetUntilTheStreamsStart) {
     }
 }
 
-// An input that does not seek tells no end: the duration, which FLV states
-// in its header, then counts from 0, as it always did.
+// An input that does not seek (a network stream, say) tells no end: the
+// duration, which FLV states in its header, then counts from 0, as it
+// always did.
 TEST(CaptureTimeOrigin, InputThatDoesNotSeekKeepsTheRuleOfTheEstimation) {
     const std::string late_flv =
         make_media("capture-late.flv",
                    "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -c:v libx264 -g 10 "
                    "-pix_fmt yuv420p -output_ts_offset 5");
-    Result<VideoDecoder> seekable = open_video(late_flv);
-    ASSERT_TRUE(seekable.has_value());
-    EXPECT_EQ(seekable->capture_origin, 5000);
-
-    TempDir dir;
-    const std::string fifo = dir / "late.flv";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // The writer ends when the reader closes its end.
-    ASSERT_EQ(shell("cat '" + late_flv + "' > '" + fifo + "' 2>/dev/null &"), 0);
-    Result<VideoDecoder> streamed = open_video(fifo);
-    ASSERT_TRUE(streamed.has_value());
-    EXPECT_EQ(streamed->format_ctx->duration_estimation_method, AVFMT_DURATION_FROM_STREAM);
-    EXPECT_EQ(streamed->capture_origin, 0);
+    for (const bool seeks : {true, false}) {
+        Result<ffmpeg::FormatContextPtr> format = ffmpeg::open_input(late_flv, "");
+        ASSERT_TRUE(format.has_value());
+        ASSERT_EQ((*format)->duration_estimation_method, AVFMT_DURATION_FROM_STREAM);
+        if (!seeks) (*format)->pb->seekable = 0;
+        const Result<std::int64_t> origin = find_capture_origin(**format, 0);
+        ASSERT_TRUE(origin.has_value());
+        EXPECT_EQ(*origin, seeks ? 5000 : 0) << (seeks ? "seekable" : "not seekable");
+    }
 }
 
 TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
@@ -159,11 +156,10 @@ TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
     // 1.0 s lies between the key frames at 0.8 s and 1.2 s; 0.9 s shares its key frame.
-    const PixelBuffer at_one = capture_rgba(*decoder, 1.0);
-    EXPECT_LT(mean_difference(at_one.bytes(), bytes_of(reference_rgba(video, "1.0"))),
-              same_picture);
-    EXPECT_EQ(mean_difference(capture_rgba(*decoder, 0.9).bytes(), at_one.bytes()), 0.0);
-    EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3).bytes(), at_one.bytes()), same_picture);
+    const std::vector<std::uint8_t> at_one = capture_rgba(*decoder, 1.0);
+    EXPECT_LT(mean_difference(at_one, bytes_of(reference_rgba(video, "1.0"))), same_picture);
+    EXPECT_EQ(mean_difference(capture_rgba(*decoder, 0.9), at_one), 0.0);
+    EXPECT_GT(mean_difference(capture_rgba(*decoder, 1.3), at_one), same_picture);
 }
 
 TEST(GrabFrame, MpegTsTimesCountFromTheContainersStartTime) {
@@ -171,11 +167,11 @@ TEST(GrabFrame, MpegTsTimesCountFromTheContainersStartTime) {
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
     // The key frames at or before 0.5 s and 1.5 s lie at 0.4 s and 1.2 s.
-    const PixelBuffer early = capture_rgba(*decoder, 0.5);
-    const PixelBuffer late = capture_rgba(*decoder, 1.5);
-    EXPECT_LT(mean_difference(early.bytes(), bytes_of(reference_rgba(video, "0.4"))), same_picture);
-    EXPECT_LT(mean_difference(late.bytes(), bytes_of(reference_rgba(video, "1.2"))), same_picture);
-    EXPECT_GT(mean_difference(early.bytes(), late.bytes()), same_picture);
+    const std::vector<std::uint8_t> early = capture_rgba(*decoder, 0.5);
+    const std::vector<std::uint8_t> late = capture_rgba(*decoder, 1.5);
+    EXPECT_LT(mean_difference(early, bytes_of(reference_rgba(video, "0.4"))), same_picture);
+    EXPECT_LT(mean_difference(late, bytes_of(reference_rgba(video, "1.2"))), same_picture);
+    EXPECT_GT(mean_difference(early, late), same_picture);
 }
 
 // A clip of numbered frames and the shape FFmpeg reports for it.
@@ -383,9 +379,9 @@ TEST(GrabFrame, LargerPictureMidStreamIsScaledToTheOpenTimeSize) {
     ASSERT_EQ(decoder->width, 160);
     ASSERT_EQ(decoder->height, 120);
     // 0.5 s into the second part, whose key frame at or before lies at 0.4 s.
-    const PixelBuffer second = capture_rgba(*decoder, 1.5);
+    const std::vector<std::uint8_t> second = capture_rgba(*decoder, 1.5);
     ASSERT_EQ(second.size(), 160u * 120u * 4u);
-    EXPECT_LT(mean_difference(second.bytes(),
+    EXPECT_LT(mean_difference(second,
                               bytes_of(reference_rgba(second_part_320(), "0.4", "scale=160:120"))),
               same_picture);
 }

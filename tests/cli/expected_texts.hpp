@@ -31,7 +31,7 @@ inline const std::string styled_help_text =
     "  \x1b[1m-h\x1b[0m, \x1b[1m--help\x1b[0m             Print help\n"
     "  \x1b[1m-V\x1b[0m, \x1b[1m--version\x1b[0m          Print version\n";
 
-inline const std::string version_text = "morvel 0.1.0\n";
+inline const std::string version_text = "morvel " MORVEL_VERSION "\n";
 
 inline const std::string closing_hint = "\n\nFor more information, try '--help'.\n";
 

@@ -16,7 +16,7 @@ const ColourEnvironment no_colour{};
 const ColourEnvironment forced_colour{.clicolor_force = "1"};
 
 Command morvel_command() {
-    Command command("morvel", "0.1.0", "Generates preview screenshots from a video.");
+    Command command("morvel", MORVEL_VERSION, "Generates preview screenshots from a video.");
     command.option("video").option("output").option("count");
     return command;
 }

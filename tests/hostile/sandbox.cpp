@@ -49,16 +49,17 @@ std::map<std::string, std::string> Sandbox::snapshot(const std::string& skipped)
 }
 
 RunResult Sandbox::run_checked(const std::vector<std::string>& args, const std::string& output,
-                               const std::vector<std::string>& launcher) const {
+                               const std::vector<std::string>& launcher,
+                               const RunOptions& options) const {
     const auto before = snapshot(output);
     RunResult result;
     if (launcher.empty()) {
-        result = run_morvel(args);
+        result = run_morvel(args, options);
     } else {
         std::vector<std::string> launched(launcher.begin() + 1, launcher.end());
         launched.push_back(morvel_binary());
         launched.insert(launched.end(), args.begin(), args.end());
-        result = run(launcher.front(), launched);
+        result = run(launcher.front(), launched, options);
     }
     expect_orderly(result);
     const auto after = snapshot(output);

@@ -24,7 +24,8 @@ public:
     // checks the promises; files inside `output` may change, nothing else
     // in the sandbox may.
     RunResult run_checked(const std::vector<std::string>& args, const std::string& output,
-                          const std::vector<std::string>& launcher = {}) const;
+                          const std::vector<std::string>& launcher = {},
+                          const RunOptions& options = {}) const;
 
 private:
     // Every entry below the root but those below `skipped`: its kind,

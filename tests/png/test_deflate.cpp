@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "png/checksums.hpp"
 #include "png/huffman.hpp"
 #include "png/png_check.hpp"
 #include "png/zlib.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "png/checksums.hpp"
 #include "png/chunks.hpp"
 #include "png/encoder.hpp"
 #include "png/file.hpp"

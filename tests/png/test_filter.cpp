@@ -46,9 +46,13 @@ struct Kernel {
     FilterKernel run;
 };
 
+// Every kernel this build has that this processor runs.
 std::vector<Kernel> kernels() {
-    std::vector<Kernel> all = {{"sse2", filter_candidates_sse2}};
+    std::vector<Kernel> all = {{"portable", filter_candidates_portable}};
+#if MORVEL_X86_SIMD
+    all.push_back({"sse2", filter_candidates_sse2});
     if (cpu_has_avx2()) all.push_back({"avx2", filter_candidates_avx2});
+#endif
     return all;
 }
 

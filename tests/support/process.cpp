@@ -85,8 +85,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
+        const int in_fd = options.stdin_path.empty()
+                              ? open("/dev/null", O_RDONLY)
+                              : open(options.stdin_path.c_str(), O_RDONLY | O_NONBLOCK);
+        fcntl(in_fd, F_SETFL, 0);
+        dup2(in_fd, 0);
         dup2(out_pipe[1], 1);
         if (options.close_stderr) {
             close(2);

@@ -18,10 +18,13 @@ struct RunResult {
 struct RunOptions {
     // Variables to set (a value) or to remove (std::nullopt) for the child.
     std::map<std::string, std::optional<std::string>> env;
-    std::string working_directory;  // empty: the test's own
-    bool close_stderr = false;      // start the child with descriptor 2 closed
-    bool stderr_reader_gone = false;  // descriptor 2 a pipe whose reader has closed
+    std::string working_directory;            // empty: the test's own
+    bool close_stderr = false;                // start the child with descriptor 2 closed
+    bool stderr_reader_gone = false;          // descriptor 2 a pipe whose reader has closed
     std::vector<std::string> argv0_override;  // unused unless set: argv[0] differs from the path
+    // Standard input: /dev/null when empty; else this path, opened without
+    // waiting for a writer, so that a FIFO serves as a pipe.
+    std::string stdin_path;
 };
 
 // argv[0] is `program` unless options say otherwise. The colour variables

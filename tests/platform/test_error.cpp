@@ -49,8 +49,6 @@ TEST(Describe, EveryForm) {
         {"nul error", Error{NulError{1, std::string("a\0b", 3)}}, "NulError(1, [97, 0, 98])"},
         {"nul error with high bytes", Error{NulError{0, std::string("\0\xFF", 2)}},
          "NulError(0, [0, 255])"},
-        {"json error", Error{JsonError{"key must be a \"string\"", 3, 14}},
-         "Error(\"key must be a \\\"string\\\"\", line: 3, column: 14)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe(c.error), c.expected) << c.name;
