@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "cli.hpp"
 #include "ffmpeg/libav.hpp"
@@ -28,7 +30,7 @@ void open_missing_standard_descriptors() {
 
 // Straight to descriptor 2, without a buffer of its own; a failure is
 // ignored: the status stays 1 whether or not anybody reads the line.
-void write_report_line(const std::string& line) {
+void write_report_line(std::string_view line) {
     (void)morvel::write_fully(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -48,10 +50,21 @@ morvel::Status run_main() {
 
 int main(int argc, char** argv) {
     open_missing_standard_descriptors();
+    // A write to a pipe without a reader, or past a file-size limit, then
+    // fails (EPIPE, EFBIG) like any other write instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     morvel::hold_process_arguments(argc, argv);
-    const morvel::Status result = run_main();
-    if (result) return 0;
-    write_report_line("Error: " + morvel::describe(result.error()) + "\n");
+    // Errors are values. Memory refused to the standard library's own
+    // allocations (texts, lists, records) throws instead, and the run then
+    // ends here with the line of a refusal made a value; files already
+    // written stay, as after any other failure.
+    try {
+        const morvel::Status result = run_main();
+        if (result) return 0;
+        write_report_line("Error: " + morvel::describe(result.error()) + "\n");
+    } catch (const std::bad_alloc&) {
+        write_report_line(morvel::memory_refused_line());
+    }
     return 1;
 }

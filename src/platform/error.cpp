@@ -27,6 +27,8 @@ OsError OsError::custom(ErrorKind kind, std::string text) {
 
 Error memory_refused() { return Error::own("Out of memory"); }
 
+std::string_view memory_refused_line() { return "Error: \"Out of memory\"\n"; }
+
 ErrorKind kind_from_errno(int code) {
     switch (code) {
         case EPERM: case EACCES: return ErrorKind::PermissionDenied;

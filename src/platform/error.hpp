@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -116,6 +117,11 @@ using Status = Result<void>;
 // The own message for memory that the system refused. Short enough for the
 // string's own inline storage, so making it needs no memory either.
 Error memory_refused();
+
+// The whole report line for memory_refused(), as a constant: the last
+// resort for memory refused where no error value can be made, which must
+// itself need no memory.
+std::string_view memory_refused_line();
 
 // The kind an error number maps to on Linux x86-64.
 ErrorKind kind_from_errno(int code);

@@ -14,13 +14,11 @@ namespace morvel {
 
 namespace {
 
-constexpr const char* too_many_screenshots = "Too many screenshots requested";
-
 // One PNG image per capture time: none where no frame was had. Each frame
 // is converted into the one canvas and encoded at once, so a run holds
 // compressed screenshots, not raw pictures.
 Status capture(VideoDecoder& decoder, const std::vector<double>& times, Screenshots& screenshots) {
-    if (!screenshots.reserve(times.size())) return fail_own(too_many_screenshots);
+    if (Status reserved = screenshots.reserve(times.size()); !reserved) return reserved;
     RgbaCanvas canvas;
     PngEncoder encoder;
     for (const double time : times) {
@@ -47,7 +45,7 @@ Status capture(VideoDecoder& decoder, const std::vector<double>& times, Screensh
 
 Result<std::vector<double>> capture_times(std::uint64_t count, double duration) {
     std::vector<double> times;
-    if (!reserve_exactly(times, count)) return fail_own(too_many_screenshots);
+    if (Status reserved = reserve_exactly(times, count); !reserved) return fail(reserved.error());
     const double intervals = static_cast<double>(count + 1);
     for (std::uint64_t i = 0; i < count; ++i) {
         // The quotient first, then the duration, so equal counts give equal times.

@@ -1,10 +1,21 @@
 #include "preview/screenshots.hpp"
 
+#include <sys/sysinfo.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace morvel {
+
+Error list_refused(std::uint64_t bytes) {
+    struct sysinfo machine {};
+    if (sysinfo(&machine) == 0 &&
+        (std::uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit >= bytes) {
+        return memory_refused();
+    }
+    return Error::own("Too many screenshots requested");
+}
 
 Status Screenshots::add(std::span<const std::uint8_t> png) {
     if (blocks_.empty() || png.size() > block_length_ - block_used_) {

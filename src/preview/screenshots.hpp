@@ -12,18 +12,23 @@
 
 namespace morvel {
 
+// Why a list of `bytes` could not be reserved: too many screenshots when it
+// is more than the machine's memory and swap could ever hold, else memory
+// that the system refused just now.
+Error list_refused(std::uint64_t bytes);
+
 // Reserves room for exactly `count` entries at once, so that the list never
-// grows while it is filled. False when the list cannot be held; a count too
-// large for memory is refused here instead of ending the process.
+// grows while it is filled. A count too large for memory is refused here
+// instead of ending the process.
 template <class T>
-bool reserve_exactly(std::vector<T>& list, std::uint64_t count) {
-    if (count > list.max_size()) return false;
+Status reserve_exactly(std::vector<T>& list, std::uint64_t count) {
+    if (count > list.max_size()) return fail(list_refused(UINT64_MAX));
     try {
         list.reserve(count);
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail(list_refused(count * sizeof(T)));
     }
-    return true;
+    return {};
 }
 
 // Images are copied one after the other into large blocks of memory: fresh
@@ -32,8 +37,8 @@ bool reserve_exactly(std::vector<T>& list, std::uint64_t count) {
 // is sized for the captures still to come, taken as alike, up to 32 MiB.
 class Screenshots {
 public:
-    // Room for `count` screenshots; false when their list cannot be held.
-    bool reserve(std::uint64_t count) { return reserve_exactly(entries_, count); }
+    // Room for `count` screenshots.
+    Status reserve(std::uint64_t count) { return reserve_exactly(entries_, count); }
 
     // One more screenshot: a copy of `png`. Memory that the system refuses
     // is memory_refused().

@@ -39,7 +39,15 @@ TEST(Screenshots, HoldCopiesOfEveryImageInOrder) {
 
 TEST(Screenshots, ACountBeyondAnyListIsRefused) {
     Screenshots screenshots;
-    EXPECT_FALSE(screenshots.reserve(std::numeric_limits<std::uint64_t>::max()));
+    const Status reserved = screenshots.reserve(std::numeric_limits<std::uint64_t>::max());
+    ASSERT_FALSE(reserved);
+    EXPECT_EQ(describe(reserved.error()), "\"Too many screenshots requested\"");
+}
+
+// A list the machine could hold is refused only by memory in short supply.
+TEST(Screenshots, AListRefusedIsTooManyOnlyBeyondTheMachinesMemory) {
+    EXPECT_EQ(describe(list_refused(16)), "\"Out of memory\"");
+    EXPECT_EQ(describe(list_refused(std::uint64_t{1} << 62)), "\"Too many screenshots requested\"");
 }
 
 }  // namespace

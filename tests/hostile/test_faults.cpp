@@ -103,5 +103,49 @@ TEST_P(Faults, GiveTheirLineAndLeaveTheirFiles) {
 INSTANTIATE_TEST_SUITE_P(Rows, Faults, testing::ValuesIn(faults),
                          [](const auto& row) { return row.param.name; });
 
+// 16x16 of one colour: its screenshots are far smaller than its report.
+std::string tiny_solid_mp4() {
+    return make_media("hostile-tiny-solid.mp4",
+                      "-f lavfi -i color=c=red:size=16x16:rate=5:duration=2 -c:v libx264 "
+                      "-pix_fmt yuv420p");
+}
+
+// A file-size limit (RLIMIT_FSIZE) makes the write that crosses it fail
+// with EFBIG, reported in the form of the file it hit; the file stays cut
+// at the limit, and the process is not ended by SIGXFSZ.
+TEST(FileSizeLimit, EndsTheRunWithTheFailedWrite) {
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
+    struct Case {
+        std::string video;
+        int limit;
+        std::string err;
+        std::vector<std::string> left_in_output;
+        std::string cut;  // the file left at the limit
+    };
+    const Case cases[] = {
+        {sample_clip(),
+         10000,
+         R"x(Error: IoError(Custom { kind: Other, error: "File too large (os error 27)" }))x",
+         {"frame_0.png"},
+         "frame_0.png"},
+        {tiny_solid_mp4(),
+         300,
+         R"(Error: Os { code: 27, kind: FileTooLarge, message: "File too large" })",
+         {"frame_0.png", "frame_1.png", "frame_2.png", "info.json"},
+         "info.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        const Sandbox sandbox;
+        const std::string output = sandbox / "out";
+        const RunResult result =
+            sandbox.run_checked(morvel_args(c.video, output, "3"), output,
+                                {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.limit)});
+        EXPECT_EQ(result.err, c.err + "\n");
+        EXPECT_EQ(names_in(output), c.left_in_output);
+        EXPECT_EQ(fs::file_size(output + "/" + c.cut), static_cast<std::uintmax_t>(c.limit));
+    }
+}
+
 }  // namespace
 }  // namespace morvel::test

@@ -65,6 +65,13 @@ TEST(Describe, QuotesTextsInsideForms) {
               "Custom { kind: Other, error: \"x\\r\" }");
 }
 
+// The constant line for memory refused where no error value can be made is
+// the line of the value itself.
+TEST(Describe, MemoryRefusedLineIsTheValuesLine) {
+    EXPECT_EQ(memory_refused_line(), "Error: " + describe(memory_refused()) + "\n");
+    EXPECT_EQ(memory_refused_line(), "Error: \"Out of memory\"\n");
+}
+
 TEST(SystemMessage, IsThePosixLocaleText) {
     EXPECT_EQ(system_message(28), "No space left on device");
     EXPECT_EQ(system_message(32), "Broken pipe");
