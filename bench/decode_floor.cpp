@@ -1,6 +1,6 @@
 // The floor for morvel's end-to-end benchmark: opens the video and grabs one
-// frame at each of the N capture times with morvel's own code (flush,
-// backward seek to the key frame, decode until the first frame). No
+// frame at each of the N capture times with morvel's own code (flush, seek
+// to the key frame at or before the time, decode until the first frame). No
 // conversion, no PNG, no report, so morvel's time above this is our own.
 #include <charconv>
 #include <cstdint>

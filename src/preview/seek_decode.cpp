@@ -6,6 +6,9 @@
 
 #include "ffmpeg/input.hpp"
 #include "ffmpeg/memory.hpp"
+#include "preview/capture_origin.hpp"
+#include "preview/key_packet.hpp"
+#include "preview/saturating.hpp"
 
 namespace morvel {
 
@@ -20,12 +23,6 @@ std::int64_t saturating_round(double value) {
     if (rounded >= two_to_63) return Limits::max();
     if (rounded < -two_to_63) return Limits::min();
     return static_cast<std::int64_t>(rounded);
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? Limits::max() : Limits::min();
 }
 
 // One receive attempt into a fresh frame; null when nothing comes out.
@@ -59,14 +56,6 @@ Result<ffmpeg::FramePtr> drain(AVCodecContext* codec) {
 
 }  // namespace
 
-std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
-                                 AVRational time_base) {
-    if (estimation != AVFMT_DURATION_FROM_PTS || start_time == AV_NOPTS_VALUE) return 0;
-    // AV_TIME_BASE_Q is a C compound literal, which C++ does not have.
-    constexpr AVRational microseconds{1, AV_TIME_BASE};
-    return av_rescale_q(start_time, microseconds, time_base);
-}
-
 std::int64_t target_timestamp(AVRational time_base, std::int64_t origin, double seconds) {
     // The quotient first: seconds × den ÷ num can round the other way near a half.
     const double per_second = static_cast<double>(time_base.den) / time_base.num;
@@ -92,6 +81,8 @@ Result<VideoDecoder> open_video(const std::string& path) {
     const int opened_codec = avcodec_open2(context.get(), codec, nullptr);
     if (ffmpeg::out_of_memory(opened_codec)) return fail(memory_refused());
     if (opened_codec < 0) return fail_own("Failed to open codec.");
+    const Result<std::int64_t> origin = find_capture_origin(*format, index);
+    if (!origin) return fail(origin.error());
 
     VideoDecoder decoder;
     decoder.time_base = stream->time_base;
@@ -99,6 +90,7 @@ Result<VideoDecoder> open_video(const std::string& path) {
     decoder.stream_index = index;
     decoder.width = context->width;
     decoder.height = context->height;
+    decoder.capture_origin = *origin;
     decoder.format_ctx = std::move(format);
     decoder.codec_ctx = std::move(context);
     return decoder;
@@ -109,9 +101,8 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     AVCodecContext* codec = decoder.codec_ctx.get();
     // Nothing of the previous grab may carry over, a drained decoder included.
     avcodec_flush_buffers(codec);
-    const std::int64_t origin = capture_time_origin(
-        format->start_time, format->duration_estimation_method, decoder.time_base);
-    const std::int64_t target = target_timestamp(decoder.time_base, origin, seconds);
+    const std::int64_t target =
+        target_timestamp(decoder.time_base, decoder.capture_origin, seconds);
     // Memory refused anywhere in the grab ends the job: the decoder reports
     // a refused picture as invalid data, which would read as "no frame here".
     ffmpeg::watch_for_refused_memory();
@@ -120,14 +111,19 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     if (sought < 0) return ffmpeg::FramePtr{};
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
     if (!packet) return fail_own("Failed to allocate packet");
-    // End of input and read errors are not told apart: both end the reading.
+    const Result<bool> landed =
+        read_from_key_packet(*format, decoder.stream_index, target, *packet);
+    if (!landed) return fail(landed.error());
+    if (!*landed) return drain(codec);
+    // The key packet in hand first, then every packet as read. End of input
+    // and read errors are not told apart: both end the reading.
     for (;;) {
-        const int read = av_read_frame(format, packet.get());
-        if (ffmpeg::out_of_memory(read)) return fail(memory_refused());
-        if (read < 0) break;
         Result<ffmpeg::FramePtr> frame = decode_packet(codec, *packet, decoder.stream_index);
         av_packet_unref(packet.get());
         if (!frame || *frame) return frame;
+        const int read = av_read_frame(format, packet.get());
+        if (ffmpeg::out_of_memory(read)) return fail(memory_refused());
+        if (read < 0) break;
     }
     return drain(codec);
 }

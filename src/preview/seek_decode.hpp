@@ -21,6 +21,9 @@ struct VideoDecoder {
     // The decoder's size right after opening; never updated while decoding.
     int width = 0;
     int height = 0;
+    // The timestamp in `time_base` that capture time 0 stands for, found
+    // once when the input is opened (see capture_origin.hpp).
+    std::int64_t capture_origin = 0;
 };
 
 // Opens `path` (any URL FFmpeg accepts) and the decoder of its best video
@@ -28,20 +31,12 @@ struct VideoDecoder {
 // memory_refused().
 Result<VideoDecoder> open_video(const std::string& path);
 
-// The first frame the decoder delivers after a backward seek to `seconds`:
-// precise to the key frame, not to the frame. A null frame means none was had
-// at that time, which is no error; memory refused to FFmpeg on the way is
-// memory_refused(), however FFmpeg words it.
+// The first frame the decoder delivers when fed from the key packet at or
+// before `seconds` (see key_packet.hpp): precise to the key frame, not to
+// the frame. A null frame means none was had at that time, which is no
+// error; memory refused to FFmpeg on the way is memory_refused(), however
+// FFmpeg words it.
 Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds);
-
-// The timestamp in the video stream's `time_base` that capture time 0 stands
-// for. A duration FFmpeg derived from timestamps (MPEG-TS, MPEG-PS) spans from
-// the container's `start_time` (AV_TIME_BASE units), so times count from
-// there; a duration the header states (MP4, Matroska, WebM) is presentation
-// time, which already holds a late start, so times count from 0. An unknown
-// start time counts from 0 as well.
-std::int64_t capture_time_origin(std::int64_t start_time, AVDurationEstimationMethod estimation,
-                                 AVRational time_base);
 
 // `seconds` as a timestamp in `time_base` (rounded half away from zero,
 // saturating, NaN as 0) past `origin`, itself in `time_base`; the sum
