@@ -9,21 +9,16 @@
 #include <sstream>
 
 #include "preview/convert.hpp"
+#include "preview/preview.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 
 namespace morvel::test {
 
 namespace {
 
-const std::string testsrc_160 = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=";
-const std::string h264 = " -c:v libx264 -g 10 -pix_fmt yuv420p";
-
 void write_file(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string first_part_160() {
-    return make_media("capture-part-160.ts", testsrc_160 + "1" + h264 + " -f mpegts");
 }
 
 // The value of `key=` in one line of ffprobe's compact output; none for N/A.
@@ -116,39 +111,14 @@ ProbedVideo probe_video(const std::string& path) {
     return video;
 }
 
-std::string h264_mp4_with_audio() {
-    return make_media("capture-h264-aac.mp4",
-                      testsrc_160 + "2 -f lavfi -i sine=duration=2" + h264 + " -c:a aac -shortest");
-}
-
-std::string audio_only() {
-    return make_media("capture-audio.m4a", "-f lavfi -i sine=duration=1 -c:a aac");
-}
-
-std::string raw_h264() {
-    return make_media("capture-raw.h264", testsrc_160 + "2" + h264 + " -f h264");
-}
-
-std::string offset_mpegts() {
-    return make_media("capture-offset.ts",
-                      testsrc_160 + "2" + h264 + " -output_ts_offset 10000 -f mpegts");
-}
-
-std::string second_part_320() {
-    // Shifted by the first part's length, so the two joined play on seamlessly.
-    return make_media("capture-part-320.ts",
-                      "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1" + h264 +
-                          " -output_ts_offset 1 -f mpegts");
-}
-
 std::string two_sizes_mpegts(const std::string& dir) {
     const std::string path = dir + "/two-sizes.ts";
-    write_file(path, read_file(first_part_160()) + read_file(second_part_320()));
+    write_file(path, read_file(h264_ts_160x120_1s()) + read_file(h264_ts_320x240_1s_from_1s()));
     return path;
 }
 
 std::string unknown_codec_mkv(const std::string& dir) {
-    std::string content = read_file(make_media("capture-mpeg4.mkv", testsrc_160 + "1 -c:v mpeg4"));
+    std::string content = read_file(mpeg4_mkv_160x120_1s());
     const std::string known = "V_MPEG4/ISO/ASP";
     const auto at = content.find(known);
     EXPECT_NE(at, std::string::npos);
@@ -167,6 +137,12 @@ std::string reference_rgba(const std::string& video, const std::string& seconds,
     return read_file(make_media(name, "-noaccurate_seek -ss " + seconds + " -i '" + video +
                                           "' -frames:v 1 -fps_mode passthrough" + filter_args +
                                           " -pix_fmt rgba -f rawvideo"));
+}
+
+std::vector<double> schedule_of(VideoDecoder& decoder, std::uint64_t count) {
+    Result<std::vector<double>> times = capture_times(count, decoder.duration_seconds);
+    EXPECT_TRUE(times.has_value());
+    return times ? *times : std::vector<double>{};
 }
 
 std::vector<std::uint8_t> capture_rgba(VideoDecoder& decoder, double seconds) {

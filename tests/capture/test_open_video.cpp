@@ -2,6 +2,7 @@
 
 #include "capture_media.hpp"
 #include "preview/seek_decode.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 
 namespace morvel::test {
@@ -14,7 +15,7 @@ std::string failure_of(const std::string& path) {
 }
 
 TEST(OpenVideo, FillsTheRecordFromTheBestVideoStream) {
-    Result<VideoDecoder> decoder = open_video(h264_mp4_with_audio());
+    Result<VideoDecoder> decoder = open_video(h264_aac_mp4_160x120_2s());
     ASSERT_TRUE(decoder.has_value()) << describe(decoder.error());
     EXPECT_TRUE(decoder->format_ctx && decoder->codec_ctx);
     EXPECT_EQ(decoder->width, 160);
@@ -26,7 +27,7 @@ TEST(OpenVideo, FillsTheRecordFromTheBestVideoStream) {
 }
 
 TEST(OpenVideo, UnknownDurationCountsAsZero) {
-    Result<VideoDecoder> decoder = open_video(raw_h264());
+    Result<VideoDecoder> decoder = open_video(h264_annexb_160x120_2s());
     ASSERT_TRUE(decoder.has_value()) << describe(decoder.error());
     EXPECT_EQ(decoder->duration_seconds, 0.0);
 }
@@ -41,7 +42,7 @@ TEST(OpenVideo, FailureRowsGiveTheirOwnMessages) {
         std::string expected;
     };
     const Case cases[] = {
-        {audio_only(), "\"No video stream found.\""},
+        {aac_m4a_1s(), "\"No video stream found.\""},
         {unknown_codec_mkv(dir.path()), "\"Unsupported codec.\""},
         {missing, "\"Failed to open input file: " + dir.path() + "/a\\\"b.mp4\""},
         {not_media, "\"Failed to open input file: " + not_media + "\""},

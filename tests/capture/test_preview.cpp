@@ -7,6 +7,7 @@
 
 #include "capture_media.hpp"
 #include "preview/preview.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 
 namespace morvel::test {
@@ -49,12 +50,6 @@ std::string seconds_text(double seconds) {
     return text;
 }
 
-std::vector<double> schedule_of(VideoDecoder& decoder, std::uint64_t count) {
-    Result<std::vector<double>> times = capture_times(count, decoder.duration_seconds);
-    EXPECT_TRUE(times.has_value());
-    return times ? *times : std::vector<double>{};
-}
-
 TEST(CaptureTimes, QuotientFirstThenDuration) {
     struct Case {
         std::uint64_t count;
@@ -79,7 +74,7 @@ TEST(CaptureTimes, QuotientFirstThenDuration) {
 // Counts whose lists cannot be reserved end the job with a message and
 // write nothing.
 TEST(GeneratePreviews, CountsBeyondMemoryAreRefused) {
-    const std::string video = h264_mp4_with_audio();
+    const std::string video = h264_aac_mp4_160x120_2s();
     for (const std::uint64_t count : {std::numeric_limits<std::uint64_t>::max(),
                                       std::uint64_t{1} << 60, std::uint64_t{4000000000}}) {
         if (memory_could_hold(count * sizeof(double))) continue;
@@ -103,10 +98,10 @@ TEST(GeneratePreviews, NothingToCaptureWritesNothing) {
         std::string expected;
     };
     const Case cases[] = {
-        {h264_mp4_with_audio(), 0, "success"},
-        {raw_h264(), 3, "success"},  // no duration
-        {raw_h264(), std::numeric_limits<std::uint64_t>::max(), "success"},
-        {audio_only(), 3, "\"No video stream found.\""},
+        {h264_aac_mp4_160x120_2s(), 0, "success"},
+        {h264_annexb_160x120_2s(), 3, "success"},  // no duration
+        {h264_annexb_160x120_2s(), std::numeric_limits<std::uint64_t>::max(), "success"},
+        {aac_m4a_1s(), 3, "\"No video stream found.\""},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -117,7 +112,7 @@ TEST(GeneratePreviews, NothingToCaptureWritesNothing) {
 }
 
 TEST(GeneratePreviews, WritesTheKeyFramePicturesAtTheScheduledTimes) {
-    const std::string video = h264_mp4_with_audio();
+    const std::string video = h264_aac_mp4_160x120_2s();
     TempDir dir;
     const std::string output = dir / "shots/nested";
     ASSERT_EQ(message_of(generate_previews(video, output, 3)), "success");
@@ -140,7 +135,8 @@ TEST(GeneratePreviews, WritesTheKeyFramePicturesAtTheScheduledTimes) {
 // stream starts late or changes size in the middle.
 TEST(GeneratePreviews, MpegTsShotsAreTheGrabsOfTheirTimes) {
     TempDir dir;
-    for (const std::string& video : {offset_mpegts(), two_sizes_mpegts(dir.path())}) {
+    for (const std::string& video :
+         {h264_ts_160x120_2s_from_10000s(), two_sizes_mpegts(dir.path())}) {
         const std::string output = dir / "out";
         fs::remove_all(output);
         ASSERT_EQ(message_of(generate_previews(video, output, 3)), "success") << video;

@@ -11,6 +11,7 @@
 #include "preview/key_packet.hpp"
 #include "preview/preview.hpp"
 #include "preview/seek_decode.hpp"
+#include "support/catalogue.hpp"
 #include "support/media.hpp"
 
 namespace morvel::test {
@@ -22,12 +23,6 @@ constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 // Colour conversion may differ slightly between libswscale set-ups; a wrong
 // picture differs by far more.
 constexpr double same_picture = 3.0;
-
-std::vector<double> schedule_of(VideoDecoder& decoder, std::uint64_t count) {
-    Result<std::vector<double>> times = capture_times(count, decoder.duration_seconds);
-    EXPECT_TRUE(times.has_value());
-    return times ? *times : std::vector<double>{};
-}
 
 TEST(TargetTimestamp, QuotientFirstRoundedHalfAwayFromZero) {
     struct Case {
@@ -152,7 +147,7 @@ TEST(CaptureTimeOrigin, InputThatDoesNotSeekKeepsTheRuleOfTheEstimation) {
 }
 
 TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
-    const std::string video = h264_mp4_with_audio();
+    const std::string video = h264_aac_mp4_160x120_2s();
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
     // 1.0 s lies between the key frames at 0.8 s and 1.2 s; 0.9 s shares its key frame.
@@ -163,7 +158,7 @@ TEST(GrabFrame, KeyFrameMatchesTheFfmpegToolsGrab) {
 }
 
 TEST(GrabFrame, MpegTsTimesCountFromTheContainersStartTime) {
-    const std::string video = offset_mpegts();
+    const std::string video = h264_ts_160x120_2s_from_10000s();
     Result<VideoDecoder> decoder = open_video(video);
     ASSERT_TRUE(decoder.has_value());
     // The key frames at or before 0.5 s and 1.5 s lie at 0.4 s and 1.2 s.
@@ -364,7 +359,7 @@ TEST(GrabFrame, MpegTsShowsTheKeyFrameAtOrBeforeEachTime) {
 }
 
 TEST(GrabFrame, PastTheEndOrNanStillDecodesOrGivesNone) {
-    Result<VideoDecoder> decoder = open_video(h264_mp4_with_audio());
+    Result<VideoDecoder> decoder = open_video(h264_aac_mp4_160x120_2s());
     ASSERT_TRUE(decoder.has_value());
     for (const double seconds : {100.0, std::nan(""), -5.0, 1.0}) {
         Result<ffmpeg::FramePtr> frame = grab_frame_at_time(*decoder, seconds);
@@ -381,8 +376,8 @@ TEST(GrabFrame, LargerPictureMidStreamIsScaledToTheOpenTimeSize) {
     // 0.5 s into the second part, whose key frame at or before lies at 0.4 s.
     const std::vector<std::uint8_t> second = capture_rgba(*decoder, 1.5);
     ASSERT_EQ(second.size(), 160u * 120u * 4u);
-    EXPECT_LT(mean_difference(second,
-                              bytes_of(reference_rgba(second_part_320(), "0.4", "scale=160:120"))),
+    EXPECT_LT(mean_difference(second, bytes_of(reference_rgba(h264_ts_320x240_1s_from_1s(), "0.4",
+                                                              "scale=160:120"))),
               same_picture);
 }
 

@@ -10,6 +10,8 @@ namespace {
 
 const std::string testsrc_160_2s = "-f lavfi -i testsrc=size=160x120:rate=10:duration=2 ";
 const std::string testsrc_160_1s = "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 ";
+const std::string testsrc2_160_25fps = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=";
+const std::string h264_key_every_10 = " -c:v libx264 -g 10 -pix_fmt yuv420p";
 const std::string sine_1s = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 ";
 
 }  // namespace
@@ -42,6 +44,27 @@ std::string h264_ts_1s(const std::string& size, int offset) {
 
 std::string h264_annexb_160x120_2s() {
     return make_media("h264_annexb_160x120_2s.h264", testsrc_160_2s + "-c:v libx264 -f h264");
+}
+
+std::string h264_ts_160x120_2s_from_10000s() {
+    return make_media(
+        "h264_ts_160x120_2s_from_10000s.ts",
+        testsrc2_160_25fps + "2" + h264_key_every_10 + " -output_ts_offset 10000 -f mpegts");
+}
+
+std::string h264_ts_160x120_1s() {
+    return make_media("h264_ts_160x120_1s.ts",
+                      testsrc2_160_25fps + "1" + h264_key_every_10 + " -f mpegts");
+}
+
+std::string h264_ts_320x240_1s_from_1s() {
+    return make_media("h264_ts_320x240_1s_from_1s.ts",
+                      "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1" + h264_key_every_10 +
+                          " -output_ts_offset 1 -f mpegts");
+}
+
+std::string mpeg4_mkv_160x120_1s() {
+    return make_media("mpeg4_mkv_160x120_1s.mkv", testsrc2_160_25fps + "1 -c:v mpeg4");
 }
 
 std::string h264_mp4_16x16_2s_solid() {

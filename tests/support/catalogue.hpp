@@ -21,6 +21,18 @@ std::string h264_ts_1s(const std::string& size, int offset);
 // Raw Annex B H.264, 160x120, 2 s: no container, so no duration.
 std::string h264_annexb_160x120_2s();
 
+// H.264 (a key frame every 0.4 s) in MPEG-TS, 160x120, 2 s, timestamps from
+// 10001.4 s.
+std::string h264_ts_160x120_2s_from_10000s();
+// H.264 (a key frame every 0.4 s) in MPEG-TS, 160x120, 1 s; with the next, the
+// two parts of one stream whose picture size changes.
+std::string h264_ts_160x120_1s();
+// H.264 (a key frame every 0.4 s) in MPEG-TS, 320x240, 1 s, timestamps from 1 s
+// past the 160x120 part, so the two joined play on seamlessly.
+std::string h264_ts_320x240_1s_from_1s();
+// MPEG-4 part 2 in Matroska, 160x120, 1 s.
+std::string mpeg4_mkv_160x120_1s();
+
 // Videos whose size or content is the point.
 
 // H.264 of one colour, 16x16, 2 s: its screenshots are far smaller than its report.
