@@ -12,3 +12,11 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+namespace morvel::ffmpeg {
+
+// AV_TIME_BASE units as a time base: AV_TIME_BASE_Q is a C compound literal,
+// which C++ does not have.
+inline constexpr AVRational microseconds{1, AV_TIME_BASE};
+
+}  // namespace morvel::ffmpeg

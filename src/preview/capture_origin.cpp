@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ffmpeg/owners.hpp"
 #include "preview/saturating.hpp"
@@ -11,8 +12,7 @@ namespace morvel {
 
 namespace {
 
-// AV_TIME_BASE_Q is a C compound literal, which C++ does not have.
-constexpr AVRational microseconds{1, AV_TIME_BASE};
+using ffmpeg::microseconds;
 
 // The first look at the end starts this far before the later of the two
 // ends the duration may mean: past any reordering delay, so that the frame
@@ -103,15 +103,15 @@ Result<std::optional<std::int64_t>> find_video_end(AVFormatContext& format, int 
 }
 
 Result<std::int64_t> find_capture_origin(AVFormatContext& format, int stream_index) {
-    const AVRational time_base = format.streams[stream_index]->time_base;
-    if (format.start_time == AV_NOPTS_VALUE || format.start_time == 0 || format.duration <= 0) {
-        return capture_time_origin(format.start_time, format.duration, std::nullopt,
-                                   format.duration_estimation_method, time_base);
+    std::optional<std::int64_t> end;
+    if (format.start_time != AV_NOPTS_VALUE && format.start_time != 0 && format.duration > 0) {
+        Result<std::optional<std::int64_t>> found = find_video_end(format, stream_index);
+        if (!found) return fail(std::move(found.error()));
+        end = *found;
     }
-    const Result<std::optional<std::int64_t>> end = find_video_end(format, stream_index);
-    if (!end) return fail(end.error());
-    return capture_time_origin(format.start_time, format.duration, *end,
-                               format.duration_estimation_method, time_base);
+    return capture_time_origin(format.start_time, format.duration, end,
+                               format.duration_estimation_method,
+                               format.streams[stream_index]->time_base);
 }
 
 }  // namespace morvel

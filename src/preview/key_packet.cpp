@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "preview/saturating.hpp"
-#include "preview/stream_reader.hpp"
 
 namespace morvel {
 
 namespace {
 
-constexpr AVRational microseconds{1, AV_TIME_BASE};
+using ffmpeg::microseconds;
 constexpr std::int64_t no_bound = std::numeric_limits<std::int64_t>::max();
 
 // Short enough that the first step back rarely passes more than one key
@@ -142,9 +141,7 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
     return {saturating_sub(stream_start, step), true};
 }
 
-Result<bool> read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                                  AVPacket& packet) {
-    StreamReader reader(format, stream_index);
+Result<bool> read_from_key_packet(StreamReader& reader, std::int64_t target, AVPacket& packet) {
     bool in_hand = reader.read(packet);
     if (in_hand && !landed_on_key_packet(packet, target)) {
         in_hand = step_back_to_key_packet(reader, target, packet);

@@ -6,6 +6,7 @@
 
 #include "ffmpeg/libav.hpp"
 #include "platform/error.hpp"
+#include "preview/stream_reader.hpp"
 
 namespace morvel {
 
@@ -23,8 +24,9 @@ struct StepBack {
 };
 StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_start);
 
-// After a backward seek to `target`: reads into `packet` the packet of the
-// stream that decoding starts from, or returns false at the end of input.
+// After `reader`'s backward seek to `target`: reads into `packet` the packet
+// of the stream that decoding starts from, or returns false at the end of
+// input.
 // A landing on a key packet at or before the target by the seek's own order
 // (its dts where known, else its pts) is taken as it is: MP4, Matroska and
 // most other demuxers land on one. A landing on any other packet (MPEG-TS,
@@ -35,7 +37,6 @@ StepBack step_back(std::int64_t target, std::int64_t step, std::int64_t stream_s
 // takes the first. A stream whose demuxer flags no key packets
 // is read from the landing, as the seek left it. Packets of other streams
 // are dropped. Memory refused to FFmpeg on the way is memory_refused().
-Result<bool> read_from_key_packet(AVFormatContext& format, int stream_index, std::int64_t target,
-                                  AVPacket& packet);
+Result<bool> read_from_key_packet(StreamReader& reader, std::int64_t target, AVPacket& packet);
 
 }  // namespace morvel

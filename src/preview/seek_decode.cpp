@@ -9,6 +9,7 @@
 #include "preview/capture_origin.hpp"
 #include "preview/key_packet.hpp"
 #include "preview/saturating.hpp"
+#include "preview/stream_reader.hpp"
 
 namespace morvel {
 
@@ -35,20 +36,12 @@ Result<ffmpeg::FramePtr> receive_one(AVCodecContext* codec) {
     return frame;
 }
 
-// Packets of other streams, refused packets and packets after which the
-// decoder delivers nothing yield null, and reading goes on.
-Result<ffmpeg::FramePtr> decode_packet(AVCodecContext* codec, const AVPacket& packet,
-                                       int stream_index) {
-    if (packet.stream_index != stream_index) return ffmpeg::FramePtr{};
-    const int sent = avcodec_send_packet(codec, &packet);
-    if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
-    if (sent != 0) return ffmpeg::FramePtr{};
-    return receive_one(codec);
-}
-
-// The decoder may still hold a picture once the input has ended.
-Result<ffmpeg::FramePtr> drain(AVCodecContext* codec) {
-    const int sent = avcodec_send_packet(codec, nullptr);
+// One packet, or null to drain the decoder once the input has ended (it
+// may still hold a picture), then one receive attempt. A refused packet, or
+// one after which the decoder delivers nothing, yields null, and reading
+// goes on.
+Result<ffmpeg::FramePtr> decode(AVCodecContext* codec, const AVPacket* packet) {
+    const int sent = avcodec_send_packet(codec, packet);
     if (ffmpeg::out_of_memory(sent)) return fail(memory_refused());
     if (sent != 0) return ffmpeg::FramePtr{};
     return receive_one(codec);
@@ -97,7 +90,6 @@ Result<VideoDecoder> open_video(const std::string& path) {
 }
 
 Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double seconds) {
-    AVFormatContext* format = decoder.format_ctx.get();
     AVCodecContext* codec = decoder.codec_ctx.get();
     // Nothing of the previous grab may carry over, a drained decoder included.
     avcodec_flush_buffers(codec);
@@ -106,26 +98,24 @@ Result<ffmpeg::FramePtr> grab_frame_at_time(VideoDecoder& decoder, double second
     // Memory refused anywhere in the grab ends the job: the decoder reports
     // a refused picture as invalid data, which would read as "no frame here".
     ffmpeg::watch_for_refused_memory();
-    const int sought = av_seek_frame(format, decoder.stream_index, target, AVSEEK_FLAG_BACKWARD);
-    if (ffmpeg::out_of_memory(sought)) return fail(memory_refused());
-    if (sought < 0) return ffmpeg::FramePtr{};
+    StreamReader reader(*decoder.format_ctx, decoder.stream_index);
+    if (!reader.seek_backward(target)) {
+        if (reader.refused()) return fail(memory_refused());
+        return ffmpeg::FramePtr{};
+    }
     const ffmpeg::PacketPtr packet{av_packet_alloc()};
     if (!packet) return fail_own("Failed to allocate packet");
-    const Result<bool> landed =
-        read_from_key_packet(*format, decoder.stream_index, target, *packet);
+    const Result<bool> landed = read_from_key_packet(reader, target, *packet);
     if (!landed) return fail(landed.error());
-    if (!*landed) return drain(codec);
-    // The key packet in hand first, then every packet as read. End of input
-    // and read errors are not told apart: both end the reading.
-    for (;;) {
-        Result<ffmpeg::FramePtr> frame = decode_packet(codec, *packet, decoder.stream_index);
+    // The key packet in hand first, then every packet of the stream as read.
+    // End of input and read errors are not told apart: both end the reading.
+    for (bool in_hand = *landed; in_hand; in_hand = reader.read(*packet)) {
+        Result<ffmpeg::FramePtr> frame = decode(codec, packet.get());
         av_packet_unref(packet.get());
         if (!frame || *frame) return frame;
-        const int read = av_read_frame(format, packet.get());
-        if (ffmpeg::out_of_memory(read)) return fail(memory_refused());
-        if (read < 0) break;
     }
-    return drain(codec);
+    if (reader.refused()) return fail(memory_refused());
+    return decode(codec, nullptr);
 }
 
 }  // namespace morvel
